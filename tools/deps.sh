@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages the build needs are present. As root it installs
+# what is missing; otherwise it prints the one apt-get line to run and fails.
+set -eu
+pkgs=(g++ cmake ninja-build make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+      libsdl2-dev libbullet-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
+      libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+      xvfb xauth xdotool)
+if [ "${1:-}" = "--test" ]; then
+  # the screenshot tests read PNGs back and the fuzzer needs clang's runtime
+  pkgs+=(clang libclang-rt-14-dev)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" = 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null 2>&1 || true
+  apt-get install -y --no-install-recommends "${missing[@]}"
+else
+  echo "missing packages; run:"
+  echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}"
+  exit 1
+fi

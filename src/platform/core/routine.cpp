@@ -6,7 +6,7 @@
 
 namespace sky {
 
-WaitAwaiter wait(double seconds) {
+WaitAwaiter waitFor(double seconds) {
     RoutineWait w;
     w.kind = RoutineWait::Kind::Seconds;
     w.until = seconds;  // made absolute when the routine suspends

@@ -1,6 +1,6 @@
 #pragma once
 // Timed routines: C++20 coroutines that belong to a component. Starting one runs
-// its first step at once; `co_await wait(s)` suspends for s seconds of game time
+// its first step at once; `co_await waitFor(s)` suspends for s seconds of game time
 // (waits go on while the game is paused); the routine ends when its object is
 // destroyed or deactivated, or when its component stops all its routines, even
 // from inside the routine itself.
@@ -87,7 +87,7 @@ struct WaitAwaiter {
 };
 
 // Suspends for `seconds` of game time (0: until the next frame).
-WaitAwaiter wait(double seconds);
+WaitAwaiter waitFor(double seconds);
 WaitAwaiter nextFrame();
 WaitAwaiter waitUntil(std::function<bool()> condition);
 
@@ -112,9 +112,13 @@ public:
     void stopObject(const GameObject* obj);  // every routine of every component on it
     // Resumes every routine whose wait is over, in the order they began waiting.
     void resumeReady(double now);
-    size_t count() const { return live_.size(); }
+    size_t count() const {
+        size_t n = 0;
+        for (auto& s : live_) n += !s->done && !s->cancelled;
+        return n;
+    }
 
-    double now = 0;  // the engine's game time, kept here for wait()
+    double now = 0;  // the engine's game time, kept here for waitFor()
 
 private:
     friend struct WaitAwaiter;

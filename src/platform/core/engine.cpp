@@ -10,6 +10,13 @@ namespace sky {
 
 namespace {
 Engine* g_engine = nullptr;
+// Generations count across every engine of the process, so a handle kept from an
+// earlier engine (a static singleton reference in tests) never names a new object.
+uint32_t g_generation = 0;
+uint32_t nextGeneration() {
+    if (++g_generation == 0) ++g_generation;
+    return g_generation;
+}
 
 // Every write to the store shows in the trace as a "pref" event.
 class TracedPrefs final : public Prefs {
@@ -159,6 +166,7 @@ GameObject* Engine::allocate(std::string name, GameObject* parent, bool prototyp
         slots_.emplace_back();
     }
     Slot& s = slots_[idx];
+    s.gen = nextGeneration();
     s.obj.reset(new GameObject());
     GameObject* o = s.obj.get();
     o->engine_ = this;
@@ -354,7 +362,7 @@ void Engine::removeNow(GameObject* o) {
     }
     liveDirty_ = true;
     Slot& s = slots_[o->ref_.slot];
-    s.gen = s.gen + 1 == 0 ? 1 : s.gen + 1;
+    s.gen = 0;
     free_.push_back(o->ref_.slot);
     s.obj.reset();
 }

@@ -141,7 +141,7 @@ public:
 private:
     friend class GameObject;
     struct Slot {
-        uint32_t gen = 1;
+        uint32_t gen = 0;
         std::unique_ptr<GameObject> obj;
     };
     GameObject* allocate(std::string name, GameObject* parent, bool prototype);

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/extensions.h"
 #include "frontend/audio_manager.h"
 #include "game/game_manager.h"
 
@@ -42,6 +43,9 @@ Session::Session(const Options& o) : opts_(o), data_(engine_) {
             .integer("games", p.getInt("games"))
             .integer("cubes", p.getInt("cubes"));
     });
+    // Extensions register from static objects in several files; the order they end
+    // up in is the link order, so they must not depend on each other.
+    for (auto& ext : sessionExtensions()) ext(*this);
 }
 
 Session::~Session() { finish(); }

@@ -16,9 +16,14 @@ public:
     void awake() override {
         if (!instance) instance = this;
     }
-    void pauseScreen(bool /*show*/) {}
-    void setGetReadyTimerActive(bool /*active*/) {}
-    void updateGetReadyTimer(float /*secondsLeft*/) {}
+    // Until the screens exist these only remember what they would show.
+    void pauseScreen(bool show) { pauseShown = show; }
+    void setGetReadyTimerActive(bool active) { getReadyShown = active; }
+    void updateGetReadyTimer(float secondsLeft) { getReadyValue = secondsLeft; }
+
+    bool pauseShown = false;
+    bool getReadyShown = false;
+    float getReadyValue = 0;
 };
 
 }  // namespace sky

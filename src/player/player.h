@@ -18,7 +18,9 @@ public:
     bool Revived() const { return revived; }
     void Revived(bool r) { revived = r; }
     void enablePlayer() {}
-    void invincibleTime(float /*seconds*/) {}
+    void invincibleTime(float seconds) { invincibleFor = seconds; }
+
+    float invincibleFor = 0;
 
     bool revived = false;
 };

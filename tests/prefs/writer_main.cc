@@ -2,7 +2,9 @@
 // FilePrefs until it is killed, and reports each write on stdout (a pipe) with
 // the moment the write returned, so the test knows what a kill may lose.
 //
-// usage: prefs_writer <prefs file>
+// usage: prefs_writer <prefs file> [flush]
+// With "flush" it flushes after every write, so it spends nearly all its time
+// inside a save and most kills land in the middle of one.
 // Each report is one fixed-size record, written with one write() call of less
 // than PIPE_BUF bytes, so a kill never leaves half a record in the pipe.
 
@@ -31,10 +33,11 @@ bool report(int32_t kind, int32_t value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <prefs file>\n", argv[0]);
+    if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "flush")) {
+        std::fprintf(stderr, "usage: %s <prefs file> [flush]\n", argv[0]);
         return 2;
     }
+    const bool flushEach = argc == 3;
     sky::FilePrefs prefs(argv[1]);
     const int32_t start = prefs.getInt(sky::test::kCounterKey);
     if (!report(sky::test::kStarted, start)) return 3;
@@ -46,8 +49,9 @@ int main(int argc, char** argv) {
     const timespec pause{0, 1'000'000};  // about a thousand writes a second
     for (int32_t v = start + 1; std::chrono::steady_clock::now() < giveUp; ++v) {
         prefs.setInt(sky::test::kCounterKey, v);
+        if (flushEach) prefs.flush();
         if (!report(sky::test::kWrote, v)) return 3;
-        ::nanosleep(&pause, nullptr);
+        if (!flushEach) ::nanosleep(&pause, nullptr);
     }
     return 4;  // never killed: the test has gone away
 }

@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kFormatVersion = 1;
 // The writer waits this long after the first unsaved write so that a burst of
-// writes (every kill of a busy wave writes "cubes") costs one save, not dozens.
+// writes (a counter bumped many times a second) costs one save, not dozens.
 // Together with the save itself this stays well inside the one second a kill
 // may lose.
 constexpr auto kGatherWrites = std::chrono::milliseconds(200);

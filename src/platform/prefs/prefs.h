@@ -1,7 +1,6 @@
 #pragma once
-// The persistent integer store: the records, the graphics setting and the
-// interstitial countdown survive launches through it. It knows nothing about
-// what the keys mean; the game defines them.
+// The persistent integer store: what must survive a relaunch goes through it.
+// It knows nothing about what the keys mean; the game defines them.
 
 #include <cstdint>
 #include <filesystem>

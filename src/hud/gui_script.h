@@ -1,0 +1,24 @@
+#pragma once
+// The in-game screens. TODO: score and streak texts, pause, pre-death, death and
+// the get-ready countdown arrive with the game screens; the game manager already
+// calls these.
+#include "platform/core/engine.h"
+#include "platform/core/fields.h"
+
+namespace sky {
+
+class GUIscript : public ComponentOf<GUIscript> {
+public:
+    static constexpr const char* kKind = "GUIscript";
+    static void fields(FieldList<GUIscript>&) {}
+    static inline Ref<GUIscript> instance;
+
+    void awake() override {
+        if (!instance) instance = this;
+    }
+    void pauseScreen(bool /*show*/) {}
+    void setGetReadyTimerActive(bool /*active*/) {}
+    void updateGetReadyTimer(float /*secondsLeft*/) {}
+};
+
+}  // namespace sky

@@ -1,0 +1,91 @@
+#pragma once
+// Every cube enemy: it descends, takes each hit first on an optional shield and
+// then on its lives, reports every change through three events, and at zero lives
+// runs its death (debris, quicker waves, score, a power-up for gold cubes, the
+// explosion, the destroyed-cubes record). Bosses brake to a halt on their way down;
+// the kinds that run this start hook also freeze their physics body while the game
+// is paused. Shooters and the shrinker derive from it.
+#include "platform/core/engine.h"
+#include "platform/core/event.h"
+#include "platform/core/fields.h"
+#include "platform/physics/world.h"
+
+namespace sky {
+
+class Animator;
+class Rigidbody;
+
+class Enemy : public ComponentOf<Enemy> {
+public:
+    static constexpr const char* kKind = "Enemy";
+    static void fields(FieldList<Enemy>& f) { enemyFields(f); }
+    // The scene-set fields of every enemy kind; a kind adds its own after these.
+    template <class T>
+    static void enemyFields(FieldList<T>& f) {
+        using F = float T::*;
+        using I = int T::*;
+        using B = bool T::*;
+        f.add("speed", F(&T::speed))
+            .add("livesMax", F(&T::livesMax))
+            .add("scoreReward", I(&T::scoreReward))
+            .add("gold", B(&T::gold))
+            .add("trackHp", B(&T::trackHp))
+            .add("boss", B(&T::boss));
+    }
+
+    Event OnHpChanged;
+    Event OnShieldChanged;
+    Event OnDeath;
+
+    float speed = 0;
+    float livesMax = 5;
+    float shieldMax = 0;
+    int scoreReward = 1;
+    float lives = 0;
+    float shield = 0;
+    Ref<Animator> animator;
+    Ref<Rigidbody> rb;
+    ObjRef shieldGO;
+    bool gold = false;
+    bool trackHp = false;
+    bool boss = false;
+    physics::Freeze myConstraints = physics::Freeze::None;
+
+    float Speed() const { return speed; }
+    void Speed(float v) { speed = v; }
+    float Lives() const { return lives; }
+    float LivesMax() const { return livesMax; }
+    void LivesMax(float v) { livesMax = v; }
+    float ShieldMax() const { return shieldMax; }
+    void ShieldMax(float v) { shieldMax = v; }
+    float Shield() const { return shield; }
+    void Shield(float v) { shield = v; }
+
+    void awake() override;
+    void start() override;
+    void fixedUpdate() override;
+
+    virtual void loseLife(float amount);
+    void setShield(float amount);
+    virtual void death();
+
+protected:
+    // The enemy base's own start steps; the shrinker runs them before its own.
+    void startEnemy();
+
+private:
+    void loseShield(float amount);
+    void paused();
+    void unPaused();
+};
+
+// Base of the enemy kinds (shooters, the shrinker): a copy of a kind stays of that
+// kind, and its template names it by its own kind name.
+template <class T>
+class EnemyKind : public Enemy {
+public:
+    std::unique_ptr<Component> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+    const char* kindName() const override { return T::kKind; }
+};
+
+}  // namespace sky

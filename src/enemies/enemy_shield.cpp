@@ -1,0 +1,54 @@
+#include "enemies/enemy_shield.h"
+
+#include "platform/render/mesh_renderer.h"
+
+namespace sky {
+
+namespace {
+RegisterComponent<EnemyShield> reg;
+}
+
+void EnemyShield::fields(FieldList<EnemyShield>& f) {
+    f.add("shieldMaterial", &EnemyShield::shieldMaterial)
+        .add("fadeSpeed", &EnemyShield::fadeSpeed)
+        .add("minOpacity", &EnemyShield::minOpacity);
+}
+
+void EnemyShield::awake() { rend = gameObject()->getComponent<MeshRenderer>(); }
+
+// Each visual renders with its own copy of the shield material, so each fades alone.
+void EnemyShield::start() { rend->material = shieldMaterial; }
+
+float EnemyShield::opacity() const { return rend->material.color.a; }
+void EnemyShield::setOpacity(float a) { rend->material.color.a = a; }
+
+void EnemyShield::pulse() {
+    fadeDir = -1;
+    setOpacity(1);
+}
+
+void EnemyShield::update() {
+    // No pause test: the visual goes on fading while the game is paused.
+    float t = engine().deltaTime();
+    float a = opacity();
+    if (fadeDir < 0) {
+        if (a > minOpacity || dead) {
+            a -= fadeSpeed * t;
+            // A used-up shield fades on past the turning point, down to nothing.
+            if (a < minOpacity && !dead) a = minOpacity;
+        } else {
+            fadeDir = 1;
+        }
+    } else if (fadeDir > 0) {
+        if (a < 1) {
+            a += fadeSpeed * t;
+            if (a > 1) a = 1;
+        } else {
+            fadeDir = 0;
+        }
+    }
+    setOpacity(a);
+    if (a <= 0) engine().destroy(gameObject());
+}
+
+}  // namespace sky

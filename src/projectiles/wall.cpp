@@ -1,0 +1,31 @@
+#include "projectiles/wall.h"
+
+#include "game/game_manager.h"
+#include "waves/enemy_spawner.h"
+
+namespace sky {
+
+namespace {
+RegisterComponent<Wall> reg;
+}
+
+void Wall::fields(FieldList<Wall>& f) {
+    f.add("destroyEnemies", &Wall::destroyEnemies)
+        .add("destroyParticles", &Wall::destroyParticles)
+        .add("destroyEnemyBullets", &Wall::destroyEnemyBullets)
+        .add("destroyPlayerBullets", &Wall::destroyPlayerBullets)
+        .add("removeHoldWave", &Wall::removeHoldWave);
+}
+
+void Wall::onTriggerEnter(GameObject& other) {
+    const std::string& t = other.tag;
+    // What leaves here leaves without dying: no score, no debris, no death event.
+    if ((destroyParticles && t == "point") || (destroyEnemies && t == "enemy") ||
+        (destroyEnemyBullets && t == "bulletEnemy") || (destroyPlayerBullets && t == "bullet")) {
+        engine().destroy(&other);
+        return;
+    }
+    if (removeHoldWave && t == "enemy") GameManager::instance->Spawner()->removeWaveHold(&other);
+}
+
+}  // namespace sky

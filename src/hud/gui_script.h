@@ -1,7 +1,7 @@
 #pragma once
 // The in-game screens. TODO: score and streak texts, pause, pre-death, death and
-// the get-ready countdown arrive with the game screens; the game manager already
-// calls these.
+// the get-ready countdown arrive with the game screens; the game manager and the
+// ship already call these.
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 
@@ -19,6 +19,12 @@ public:
     void pauseScreen(bool /*show*/) {}
     void setGetReadyTimerActive(bool /*active*/) {}
     void updateGetReadyTimer(float /*secondsLeft*/) {}
+    void updateScore(int /*score*/) {}
+    void updateStreak(int /*streak*/) {}
+    void setFinalScore(int /*score*/, int /*best*/) {}
+    void preDeathScreen() {}
+    void deathScreen() {}
+    void spawnScoreRewardText(int /*score*/, Vec3 /*enemyPos*/) {}
 };
 
 }  // namespace sky

@@ -1,7 +1,7 @@
 #pragma once
 // The in-game screens. TODO: score and streak texts, pause, pre-death, death and
-// the get-ready countdown arrive with the game screens; the game manager already
-// calls these.
+// the get-ready countdown arrive with the game screens; the game manager and the
+// ship already call these.
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 
@@ -20,6 +20,12 @@ public:
     void pauseScreen(bool show) { pauseShown = show; }
     void setGetReadyTimerActive(bool active) { getReadyShown = active; }
     void updateGetReadyTimer(float secondsLeft) { getReadyValue = secondsLeft; }
+    void updateScore(int /*score*/) {}
+    void updateStreak(int /*streak*/) {}
+    void setFinalScore(int /*score*/, int /*best*/) {}
+    void preDeathScreen() {}
+    void deathScreen() {}
+    void spawnScoreRewardText(int /*score*/, Vec3 /*enemyPos*/) {}
 
     bool pauseShown = false;
     bool getReadyShown = false;

@@ -5,8 +5,8 @@
 #include "game/game_manager.h"
 #include "hud/gui_script.h"
 #include "platform/anim/animator.h"
-#include "platform/physics/rigidbody.h"
-#include "platform/render/mesh_renderer.h"
+#include "platform/physics/components.h"
+#include "platform/render/renderers.h"
 #include "player/buffs.h"
 #include "player/player.h"
 #include "player/player_attack.h"
@@ -116,7 +116,7 @@ void Enemy::death() {
     spawner->TimeBetweenEnemies(spawner->TimeBetweenEnemies() - 0.035f);
     spawner->EnemySpeed(spawner->EnemySpeed() + 0.035f);
     Player* player = Player::instance.get();
-    player->addScore(scoreReward, this);
+    player->addScore(scoreReward, *this);
     if (gold) player->Buffs()->getRandomBuff();
     OnDeath.raise();
     AudioManager::instance->explodeSound();

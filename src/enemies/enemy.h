@@ -9,13 +9,14 @@
 #include "platform/core/event.h"
 #include "platform/core/fields.h"
 #include "platform/physics/world.h"
+#include "projectiles/damageable.h"
 
 namespace sky {
 
 class Animator;
 class Rigidbody;
 
-class Enemy : public ComponentOf<Enemy> {
+class Enemy : public ComponentOf<Enemy>, public Damageable {
 public:
     static constexpr const char* kKind = "Enemy";
     static void fields(FieldList<Enemy>& f) { enemyFields(f); }
@@ -65,7 +66,8 @@ public:
     void start() override;
     void fixedUpdate() override;
 
-    virtual void loseLife(float amount);
+    // One hit; player bullets and the shield bubble find it as the Damageable.
+    void loseLife(float amount) override;
     void setShield(float amount);
     virtual void death();
 

@@ -1,7 +1,7 @@
 #include "enemies/enemy_dead.h"
 
-#include "platform/physics/rigidbody.h"
-#include "platform/render/mesh_renderer.h"
+#include "platform/physics/components.h"
+#include "platform/render/renderers.h"
 
 namespace sky {
 

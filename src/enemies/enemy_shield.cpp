@@ -1,6 +1,6 @@
 #include "enemies/enemy_shield.h"
 
-#include "platform/render/mesh_renderer.h"
+#include "platform/render/renderers.h"
 
 namespace sky {
 

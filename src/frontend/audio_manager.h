@@ -25,7 +25,11 @@ public:
 
     // TODO: the clips come with the audio; the ship and its weapon already call these.
     void shootSound() {}
-    void explodeSound() {}
+    // Until then the enemies' two sounds are counted, so their order can be seen.
+    void explodeSound() { ++explosionsPlayed; }
+    void playHit() { ++hitsPlayed; }
+    int explosionsPlayed = 0;
+    int hitsPlayed = 0;
 
     bool sound = true;
     bool music = true;

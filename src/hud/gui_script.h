@@ -7,6 +7,8 @@
 
 namespace sky {
 
+class Enemy;
+
 class GUIscript : public ComponentOf<GUIscript> {
 public:
     static constexpr const char* kKind = "GUIscript";
@@ -26,10 +28,22 @@ public:
     void preDeathScreen() {}
     void deathScreen() {}
     void spawnScoreRewardText(int /*score*/, Vec3 /*enemyPos*/) {}
+    // The enemies' health bars; until they exist these count what they would show.
+    void createHpBar(Enemy* /*e*/) { ++hpBarsMade; }
+    void clearHpBars() { ++hpBarsCleared; }
+    void setHpBarActive(bool a) {
+        bossBarShown = a;
+        if (a) updateHpFill(1);
+    }
+    void updateHpFill(float amount) { bossFill = amount; }
 
     bool pauseShown = false;
     bool getReadyShown = false;
     float getReadyValue = 0;
+    int hpBarsMade = 0;
+    int hpBarsCleared = 0;
+    bool bossBarShown = false;
+    float bossFill = 0;
 };
 
 }  // namespace sky

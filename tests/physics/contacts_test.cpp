@@ -121,10 +121,11 @@ TEST(Contacts, TriggersDoNotPush) {
             }
         }
         EXPECT_EQ(contacts, 1);
-        if (trigger)
+        if (trigger) {
             EXPECT_LT(w.transform(ball).position.y, -3.0f);
-        else
+        } else {
             EXPECT_NEAR(w.transform(ball).position.y, 0.25f, 0.05f);
+        }
     }
 }
 

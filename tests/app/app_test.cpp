@@ -23,7 +23,9 @@ std::string slurp(const std::string& p) {
     return ss.str();
 }
 int runBinary(const std::string& args, std::string* out = nullptr) {
-    std::string outFile = ::testing::TempDir() + "skyshaft_out.txt";
+    // ctest runs each test in its own process, several at once: one file per test
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string outFile = ::testing::TempDir() + "skyshaft_out_" + info->name() + ".txt";
     std::string cmd = std::string(SKY_BINARY_DIR) + "/skyshaft " + args + " >" + outFile + " 2>&1";
     int rc = std::system(cmd.c_str());
     if (out) *out = slurp(outFile);

@@ -65,6 +65,8 @@ struct BodyDesc {
     bool fastSmall = false;
 
     uint64_t user = 0;
+
+    bool operator==(const BodyDesc&) const = default;
 };
 
 // Slot and generation: an id whose entry was removed never names a later entry.

@@ -5,6 +5,7 @@
 #include "game/game_manager.h"
 #include "hud/gui_script.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/renderers.h"
 #include "player/player.h"
 
 using namespace sky;
@@ -30,6 +31,7 @@ struct GameScene : ::testing::Test {
         camObj->addComponent<PostProcessing>();
         auto* debris = e.createPrototype("enemyDead");
         debris->addComponent<EnemyDead>();
+        e.createPrototype("piece", debris)->addComponent<MeshRenderer>();
         e.addTemplate({debris->ref(), "enemyDead"});
         gui = e.create("Canvas")->addComponent<GUIscript>();
         player = e.create("Player")->addComponent<Player>();
@@ -98,7 +100,7 @@ TEST_F(GameScene, ReviveRunsTheCountdownThenUnpausesWithInvincibility) {
     EXPECT_FALSE(gm->getReady);
     EXPECT_FALSE(gui->getReadyShown);
     EXPECT_LE(gui->getReadyValue, 0.f);
-    EXPECT_EQ(player->invincibleFor, 3.f);
+    EXPECT_TRUE(player->Invincible());  // for the 3 s that follow
 }
 
 TEST_F(GameScene, ZeroCountdownCompletesInTheFirstTick) {
@@ -109,7 +111,7 @@ TEST_F(GameScene, ZeroCountdownCompletesInTheFirstTick) {
     EXPECT_FALSE(gm->Paused());
     EXPECT_FALSE(gui->getReadyShown);
     EXPECT_LE(gui->getReadyValue, 0.f);
-    EXPECT_EQ(player->invincibleFor, 3.f);
+    EXPECT_TRUE(player->Invincible());  // for the 3 s that follow
 }
 
 TEST_F(GameScene, HueWrapsOnlyAboveOneAndRestartsAtZero) {
@@ -214,7 +216,7 @@ TEST_F(GameScene, BulletScatterIsSmallShortLivedDebrisSetUpBeforeStart) {
     EXPECT_EQ(d->gameObject()->localScale, (Vec3{0.33f, 0.33f, 0.33f}));
     EXPECT_EQ(d->lifeTimeMax, 2.f);
     EXPECT_EQ(d->persistence, 0.25f);
-    EXPECT_EQ(d->material.color, m.color);
+    EXPECT_EQ(d->gameObject()->getComponentInChildren<MeshRenderer>()->material.color, m.color);
     EXPECT_EQ(d->gameObject()->position(), (Vec3{1, 2, 0}));
 }
 

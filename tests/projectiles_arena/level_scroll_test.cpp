@@ -35,12 +35,12 @@ struct Scroll : ::testing::Test {
 }  // namespace
 
 TEST_F(Scroll, StartBuildsTwoMirroredPairsThreeDeep) {
-    scroll->startingPosition = {8, -10, 2};
+    scroll->startingPosition = {8, -4, 2};  // top pair at 22: nothing added yet
     ticks(1);
     auto segs = segments();
     ASSERT_EQ(segs.size(), 12u);
     // Wall by wall: right, left at -10, then right, left 26 higher; each 0, 6, 12 deep.
-    const float xs[] = {8, -8, 8, -8}, ys[] = {-10, -10, 16, 16};
+    const float xs[] = {8, -8, 8, -8}, ys[] = {-4, -4, 22, 22};
     for (size_t w = 0; w < 4; ++w)
         for (size_t i = 0; i < 3; ++i) {
             GameObject* s = segs[w * 3 + i];
@@ -53,7 +53,7 @@ TEST_F(Scroll, StartBuildsTwoMirroredPairsThreeDeep) {
             Vec3 right = s->rotation().rotate({1, 0, 0});
             EXPECT_NEAR(right.x, xs[w] < 0 ? -1.f : 1.f, 1e-5f);
         }
-    EXPECT_FLOAT_EQ(scroll->startingPosition.y, 16.f);  // the field keeps the raised value
+    EXPECT_FLOAT_EQ(scroll->startingPosition.y, 22.f);  // the field keeps the raised value
     EXPECT_EQ(scroll->recentWall, scroll->walls.back());
 }
 

@@ -1,0 +1,217 @@
+#include "autoplay/bot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderers.h"
+
+namespace sky::autoplay {
+
+namespace {
+
+constexpr int kFinger = 71;
+// How far to keep from anything coming down, beyond its own half width and the
+// ship's: a person's safety margin.
+constexpr float kMargin = 0.45f;
+constexpr float kShipHalf = 0.45f;
+// Only what comes within this many seconds matters now; the rest is looked at again.
+constexpr float kHorizon = 3.5f;
+// Bullets take time to climb: a target must be at least this far from the ship.
+constexpr float kShootLead = 1.1f;
+
+bool onScreen(const Camera& cam, Vec3 world, render::ScreenSize s) {
+    Vec3 p = cam.worldToScreenPoint(world);
+    return p.z > 0 && p.x >= 0 && p.x <= float(s.width) && p.y >= 0 && p.y <= float(s.height);
+}
+
+}  // namespace
+
+Bot::Bot(Engine& e) : e_(e) { e_.addSystem(this); }
+
+Bot::~Bot() { e_.removeSystem(this); }
+
+void Bot::setEnabled(bool on) {
+    if (enabled_ && !on && down_) input::Input::instance().feedTouchEnd(kFinger);
+    enabled_ = on;
+    down_ = false;
+}
+
+void Bot::sceneUnloaded(Engine&) {
+    down_ = false;
+    shipSeen_ = false;
+    seen_.clear();
+    last_.clear();
+}
+
+// Everything drawn that a player would watch: the ship, the cubes, enemy bullets.
+void Bot::look(Engine& e) {
+    Camera* cam = Camera::main();
+    last_.swap(seen_);
+    seen_.clear();
+    shipSeen_ = false;
+    if (!cam) return;
+    double dt = e.time() - lastTime_;
+    lastTime_ = e.time();
+    render::ScreenSize screen = e.screen();
+    for (Component* c : e.liveComponents()) {
+        auto* mesh = dynamic_cast<MeshRenderer*>(c);
+        if (!mesh || !mesh->isActiveAndEnabled()) continue;
+        GameObject* o = mesh->gameObject();
+        if (o->destroyPending()) continue;
+        const std::string& tag = o->tag;
+        if (tag == "player") {
+            shipLast_ = ship_;
+            ship_ = o->position();
+            shipSeen_ = true;
+            continue;
+        }
+        if (tag != "enemy" && tag != "bulletEnemy") continue;
+        Vec3 p = o->position();
+        if (!onScreen(*cam, p, screen)) continue;
+        Seen s;
+        s.id = o->id();
+        s.pos = p;
+        Vec3 sc = o->lossyScale();
+        s.half = 0.5f * std::max(std::fabs(sc.x), std::fabs(sc.y));
+        // Its motion since the last look; a newcomer is taken to be falling slowly.
+        s.vel = {0, -1, 0};
+        for (const Seen& l : last_)
+            if (l.id == s.id && dt > 0) {
+                s.vel = (p - l.pos) * float(1 / dt);
+                break;
+            }
+        seen_.push_back(s);
+    }
+    if (shipSeen_ && dt > 0) {
+        float v = (ship_ - shipLast_).length() / float(dt);
+        // A jump (a revive, a new scene) is no speed to learn from.
+        if (v < 40) shipSpeed_ = std::max(shipSpeed_, v);
+    }
+}
+
+// How bad it would be to head for targetX now: everything whose path down meets
+// the ship on its way, the sooner the worse.
+float Bot::danger(float shipX, float shipY, float targetX) const {
+    float cost = 0;
+    for (const Seen& s : seen_) {
+        float down = -s.vel.y;
+        float reach = s.half + kShipHalf;
+        float gap = s.pos.y - shipY;
+        float t1, t2;
+        if (down > 0.05f) {
+            t1 = (gap - reach) / down;
+            t2 = (gap + reach) / down;
+        } else if (std::fabs(gap) <= reach) {
+            t1 = 0;
+            t2 = kHorizon;  // level with the ship and staying there
+        } else {
+            continue;
+        }
+        if (t2 < 0 || t1 > kHorizon) continue;
+        t1 = std::max(t1, 0.f);
+        // Where the ship is while the thing passes its row: it moves straight to the
+        // target at its speed, so it sweeps the span between those two places.
+        auto at = [&](float t) {
+            float d = targetX - shipX;
+            float step = shipSpeed_ * t;
+            return std::fabs(d) <= step ? targetX : shipX + (d > 0 ? step : -step);
+        };
+        float a = at(t1), b = at(t2);
+        float lo = std::min(a, b), hi = std::max(a, b);
+        float x = s.pos.x + s.vel.x * (t1 + t2) * 0.5f;
+        float clear = reach + kMargin;
+        float dist = x < lo ? lo - x : (x > hi ? x - hi : 0);
+        if (dist < clear) cost += (clear - dist) * 100.f / (0.3f + t1);
+    }
+    return cost;
+}
+
+float Bot::chooseX(float shipX, float shipY) const {
+    // The one to shoot: the nearest cube still far enough away for bullets to get
+    // there, on the screen (bullets above it pass everything).
+    const Seen* target = nullptr;
+    float best = 1e9f;
+    for (const Seen& s : seen_) {
+        float down = std::max(-s.vel.y, 0.2f);
+        float t = (s.pos.y - shipY) / down;
+        if (t < kShootLead) continue;
+        if (t < best) {
+            best = t;
+            target = &s;
+        }
+    }
+    float want = target ? target->pos.x + target->vel.x * 0.5f : 0.f;
+    float bestX = shipX, bestCost = 1e30f;
+    for (int i = 0; i <= 48; ++i) {
+        float x = -6.f + 0.25f * float(i);
+        float cost = danger(shipX, shipY, x) + 0.6f * std::fabs(x - want) + 0.05f * std::fabs(x - shipX);
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestX = x;
+        }
+    }
+    return bestX;
+}
+
+void Bot::moveFinger(Vec3 shipPos, Vec3 destination) {
+    input::Input& in = input::Input::instance();
+    Camera* cam = Camera::main();
+    if (!cam) return;
+    render::ScreenSize s = e_.screen();
+    const float margin = 4;
+    auto usable = [&](Vec3 p) {
+        return p.x >= margin && p.x <= float(s.width) - margin && p.y >= margin && p.y <= float(s.height) - margin &&
+               !in.uiHit(p.x, p.y);
+    };
+    if (regrip_) {
+        // A new drag: the finger goes down on the ship itself.
+        regrip_ = false;
+        Vec3 p = cam->worldToScreenPoint(shipPos);
+        p.x = std::clamp(p.x, margin, float(s.width) - margin);
+        p.y = std::clamp(p.y, margin, float(s.height) - margin);
+        if (!usable(p)) p = {float(s.width) * 0.5f, float(s.height) * 0.3f, 0};
+        finger_ = p;
+        gripWorld_ = input::Input::screenToWorldPoint({p.x, p.y, 10});
+        gripShip_ = shipPos;
+        in.feedTouch(kFinger, input::TouchPhase::Began, p.x, p.y);
+        down_ = true;
+        return;
+    }
+    if (!down_) {
+        regrip_ = true;
+        moveFinger(shipPos, destination);
+        return;
+    }
+    // The ship heads for where it was at the grip plus the finger's offset since.
+    Vec3 world = gripWorld_ + (destination - gripShip_);
+    Vec3 p = cam->worldToScreenPoint(world);
+    if (!usable(p)) {
+        // Off the screen or over a button: lift the finger, put it down afresh.
+        in.feedTouchEnd(kFinger);
+        down_ = false;
+        regrip_ = true;
+        return;
+    }
+    if (std::fabs(p.x - finger_.x) > 0.01f || std::fabs(p.y - finger_.y) > 0.01f) {
+        in.feedTouch(kFinger, input::TouchPhase::Moved, p.x, p.y);
+        finger_ = p;
+    }
+}
+
+void Bot::draw(Engine& e) {
+    if (!enabled_) return;
+    look(e);
+    if (!shipSeen_) {
+        // No ship on the screen (destroyed): keep the finger where it is.
+        if (!down_) moveFinger({0, -3, 0}, {0, -3, 0});
+        return;
+    }
+    // Low in its band, where the most time is left to see things coming.
+    const float rowY = -3;
+    float x = chooseX(ship_.x, ship_.y);
+    moveFinger(ship_, {x, rowY, 0});
+}
+
+}  // namespace sky::autoplay

@@ -1,0 +1,61 @@
+#include "app/app.h"
+
+#include <iostream>
+
+#include "app/options.h"
+#include "app/session.h"
+
+#ifndef SKY_VERSION
+#define SKY_VERSION "dev"
+#endif
+
+namespace sky::app {
+
+int runHeadless(const Options& o) {
+    try {
+        Session s(o);
+        s.loadScript();
+        if (!o.until && o.script.empty()) {
+            std::cerr << "skyshaft: --headless needs --until SECONDS or a --script that quits\n";
+            return 2;
+        }
+        s.begin();
+        while (s.step(1.f / 60)) {
+        }
+        s.finish();
+        return 0;
+    } catch (const ScriptError& e) {
+        std::cerr << "skyshaft: bad script: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "skyshaft: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+int run(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParseResult p = parseOptions(args);
+    if (!p.error.empty()) {
+        std::cerr << "skyshaft: " << p.error << "\n" << "try 'skyshaft --help'\n";
+        return 2;
+    }
+    const Options& o = p.options;
+    if (o.help) {
+        std::cout << usage();
+        return 0;
+    }
+    if (o.version) {
+        std::cout << "skyshaft " << SKY_VERSION << "\n";
+        return 0;
+    }
+    if (o.headless) return runHeadless(o);
+    // TODO: the window backend; until it lands, the game runs headless.
+    std::cerr << "skyshaft: no window backend yet; running headless for 60 s\n";
+    Options h = o;
+    h.headless = true;
+    if (!h.until) h.until = 60;
+    return runHeadless(h);
+}
+
+}  // namespace sky::app

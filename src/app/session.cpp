@@ -1,0 +1,95 @@
+#include "app/session.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "app/extensions.h"
+#include "frontend/audio_manager.h"
+#include "game/game_manager.h"
+
+namespace sky::app {
+
+std::unique_ptr<Prefs> openPrefs(const std::string&, std::ostream&) {
+    // TODO: the file store in the user's data directory.
+    return std::make_unique<MemoryPrefs>();
+}
+
+Session::Session(const Options& o) : opts_(o), data_(engine_) {
+    engine_.seed(o.seed);
+    if (!o.trace.empty()) {
+        if (o.trace == "-") {
+            engine_.trace().setSink(&std::cout);
+        } else {
+            traceFile_.open(o.trace, std::ios::binary | std::ios::trunc);
+            if (!traceFile_) throw SetupError("cannot write the trace file '" + o.trace + "'");
+            engine_.trace().setSink(&traceFile_);
+        }
+    }
+    prefs_ = openPrefs(o.prefs, std::cerr);
+    engine_.setPrefs(prefs_.get());
+    data_.loadFolder(o.data.empty() ? data::defaultDataDir() : std::filesystem::path(o.data));
+    engine_.setSceneSource(&data_);
+
+    addCommand("quit", {0, 0, "quit", {}}, [this](const ScriptLine&) { engine_.requestQuit(); });
+    addCommand("dump", {0, 0, "dump", {}}, [this](const ScriptLine&) { dump(); });
+    addDumpField([](Trace::Line& l) {
+        GameManager* gm = GameManager::instance.get();
+        l.boolean("paused", gm && gm->Paused()).boolean("gameOver", gm && gm->GameOver());
+    });
+    addDumpField([this](Trace::Line& l) {
+        Prefs& p = engine_.prefs();
+        l.integer("best", p.getInt("best"))
+            .integer("streak", p.getInt("streak"))
+            .integer("games", p.getInt("games"))
+            .integer("cubes", p.getInt("cubes"));
+    });
+    // Extensions register from static objects in several files; the order they end
+    // up in is the link order, so they must not depend on each other.
+    for (auto& ext : sessionExtensions()) ext(*this);
+}
+
+Session::~Session() { finish(); }
+
+void Session::addCommand(const std::string& verb, CommandSpec spec, Run run) {
+    specs_[verb] = std::move(spec);
+    runs_[verb] = std::move(run);
+}
+
+void Session::loadScript() {
+    if (opts_.script.empty()) return;
+    std::ifstream in(opts_.script, std::ios::binary);
+    if (!in) throw ScriptError(opts_.script + ": cannot be read");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    script_ = parseScript(ss.str(), opts_.script, specs_);
+    next_ = 0;
+}
+
+void Session::dump() {
+    auto line = engine_.trace().line("state");
+    for (auto& f : dump_) f(line);
+}
+
+void Session::begin(int scene) { engine_.loadSceneNow(scene); }
+
+bool Session::step(float dt) {
+    // Commands due by now run before the frame, so their effect shows in it.
+    while (next_ < script_.size() && script_[next_].t <= engine_.time() + 1e-9) {
+        const ScriptLine& l = script_[next_++];
+        runs_[l.verb](l);
+    }
+    if (engine_.quitRequested()) return false;
+    if (opts_.until && engine_.time() + 1e-9 >= *opts_.until) return false;
+    engine_.frame(dt);
+    return !engine_.quitRequested();
+}
+
+void Session::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (prefs_) prefs_->flush();
+    if (traceFile_.is_open()) traceFile_.flush();
+    std::cout.flush();
+}
+
+}  // namespace sky::app

@@ -1,0 +1,444 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/fields.h"
+#include "platform/prefs/prefs.h"
+
+namespace sky {
+
+namespace {
+Engine* g_engine = nullptr;
+// Generations count across every engine of the process, so a handle kept from an
+// earlier engine (a static singleton reference in tests) never names a new object.
+uint32_t g_generation = 0;
+uint32_t nextGeneration() {
+    if (++g_generation == 0) ++g_generation;
+    return g_generation;
+}
+
+// Every write to the store shows in the trace as a "pref" event.
+class TracedPrefs final : public Prefs {
+public:
+    TracedPrefs(Engine& e, Prefs& inner) : e_(e), inner_(inner) {}
+    int32_t getInt(std::string_view key) const override { return inner_.getInt(key); }
+    void setInt(std::string_view key, int32_t v) override {
+        inner_.setInt(key, v);
+        e_.trace().line("pref").str("key", key).integer("value", v);
+    }
+    void flush() override { inner_.flush(); }
+
+private:
+    Engine& e_;
+    Prefs& inner_;
+};
+
+MemoryPrefs& fallbackPrefs() {
+    static MemoryPrefs p;
+    return p;
+}
+}  // namespace
+
+ComponentRegistry& ComponentRegistry::get() {
+    static ComponentRegistry r;
+    return r;
+}
+
+GameObject* ObjRef::get() const { return g_engine ? g_engine->resolve(*this) : nullptr; }
+
+Engine::Engine() {
+    g_engine = this;
+    slots_.reserve(4096);
+    trace_.setClock([this] { return time_; });
+    setPrefs(nullptr);
+}
+
+Engine::~Engine() {
+    // Components may still refer to each other while they go: end routines first,
+    // then drop every object without running game hooks.
+    for (auto& s : slots_)
+        if (s.obj) routines_.stopObject(s.obj.get());
+    live_.clear();
+    pendingStart_.clear();
+    for (auto& s : slots_) s.obj.reset();
+    if (g_engine == this) g_engine = nullptr;
+}
+
+Engine& Engine::current() {
+    assert(g_engine);
+    return *g_engine;
+}
+bool Engine::exists() { return g_engine != nullptr; }
+
+void Engine::seed(uint64_t s) {
+    gameRandom_.reseed(s);
+    visualRandom_.reseed(s ^ 0x5eedf00dull);
+}
+
+Prefs& Engine::prefs() { return *tracedPrefs_; }
+
+void Engine::setPrefs(Prefs* p) {
+    prefs_ = p;
+    tracedPrefs_ = std::make_unique<TracedPrefs>(*this, p ? *p : fallbackPrefs());
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::frame(float dt) {
+    ++frames_;
+    // 1. a scene load asked for during the previous frame
+    applySceneLoad();
+    // 2. reports from other threads
+    {
+        std::deque<std::function<void()>> work;
+        {
+            std::lock_guard lock(postMutex_);
+            work.swap(posted_);
+        }
+        for (auto& w : work) w();
+    }
+    time_ += dt;
+    delta_ = dt;
+    routines_.now = time_;
+    // 3. input for this frame
+    for (auto* s : systems_) s->readInput(*this);
+    // 4. start hooks of everything created since they last ran
+    runPendingStarts();
+    // 5. physics at a fixed step: ticks, one step, then contacts
+    physicsAccum_ += dt;
+    while (physicsAccum_ + 1e-9 >= kFixedStep) {
+        physicsAccum_ -= kFixedStep;
+        runPendingStarts();
+        delta_ = kFixedStep;
+        size_t n = live_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = live_[i];
+            if (c && c->started_ && c->enabled && c->gameObject()->activeInHierarchy()) c->fixedUpdate();
+        }
+        for (auto* s : systems_) s->physicsStep(*this, kFixedStep);
+    }
+    delta_ = dt;
+    // 6. frame ticks
+    size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (c && c->started_ && c->enabled && c->gameObject()->activeInHierarchy()) c->update();
+    }
+    // 7. timed routines whose waits are over
+    routines_.resumeReady(time_);
+    // 8. animation
+    for (auto* s : systems_) s->animate(*this, dt);
+    // 9. drawing
+    for (auto* s : systems_) s->draw(*this);
+    // 10. objects destroyed during the frame go
+    endOfFrame();
+}
+
+void Engine::runPendingStarts() {
+    // Start hooks may create objects; those join the list and start in this pass.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (!c || c->started_) continue;
+        GameObject* o = c->gameObject();
+        if (!c->enabled || !o->activeInHierarchy() || !c->awoken_) continue;
+        c->started_ = true;
+        pendingStart_[i] = nullptr;
+        c->start();
+    }
+    std::erase_if(pendingStart_, [](Component* c) { return c == nullptr || c->started_; });
+}
+
+void Engine::post(std::function<void()> fn) {
+    std::lock_guard lock(postMutex_);
+    posted_.push_back(std::move(fn));
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* Engine::allocate(std::string name, GameObject* parent, bool prototype) {
+    uint32_t idx;
+    if (!free_.empty()) {
+        idx = free_.back();
+        free_.pop_back();
+    } else {
+        idx = uint32_t(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[idx];
+    s.gen = nextGeneration();
+    s.obj.reset(new GameObject());
+    GameObject* o = s.obj.get();
+    o->engine_ = this;
+    o->ref_ = {idx, s.gen};
+    o->id_ = nextId_++;
+    o->name = std::move(name);
+    o->prototype_ = prototype;
+    if (parent) o->setParent(parent, false);
+    return o;
+}
+
+GameObject* Engine::create(std::string name, GameObject* parent) {
+    return allocate(std::move(name), parent, false);
+}
+
+GameObject* Engine::createPrototype(std::string name, GameObject* parent) {
+    return allocate(std::move(name), parent, true);
+}
+
+GameObject* Engine::resolve(ObjRef r) const {
+    if (r.gen == 0 || r.slot >= slots_.size()) return nullptr;
+    const Slot& s = slots_[r.slot];
+    return s.gen == r.gen ? s.obj.get() : nullptr;
+}
+
+Component* GameObject::attach(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    if (!prototype_) {
+        engine_->live_.push_back(raw);
+        engine_->pendingStart_.push_back(raw);
+        // A component added to a live, active object is created at once.
+        if (activeInHierarchy() && !raw->awoken_) {
+            raw->awoken_ = true;
+            raw->awake();
+        }
+    }
+    return raw;
+}
+
+void Engine::awaken(GameObject* o) {
+    if (!o->activeInHierarchy()) return;
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component* c = o->components_[i].get();
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->awake();
+        }
+    }
+    auto kids = o->children_;
+    for (auto& k : kids)
+        if (auto* ch = k.get()) awaken(ch);
+}
+
+void Engine::cloneTree(const GameObject* src, GameObject* parent,
+                       std::vector<std::pair<const GameObject*, GameObject*>>& map) {
+    GameObject* o = allocate(src->name, nullptr, false);
+    o->tag = src->tag;
+    o->active_ = src->active_;
+    o->localPosition = src->localPosition;
+    o->localRotation = src->localRotation;
+    o->localScale = src->localScale;
+    if (parent) {
+        o->parent_ = parent->ref_;
+        parent->children_.push_back(o->ref_);
+    }
+    map.emplace_back(src, o);
+    for (auto& c : src->components_) {
+        auto copy = c->clone();
+        copy->object_ = o;
+        live_.push_back(copy.get());
+        pendingStart_.push_back(copy.get());
+        o->components_.push_back(std::move(copy));
+    }
+    for (auto& k : src->children_)
+        if (auto* ch = k.get()) cloneTree(ch, o, map);
+}
+
+void Engine::remapRefs(const std::vector<std::pair<const GameObject*, GameObject*>>& map) {
+    auto lookup = [&](const GameObject* from) -> GameObject* {
+        for (auto& [a, b] : map)
+            if (a == from) return b;
+        return nullptr;
+    };
+    auto& reg = ComponentRegistry::get();
+    for (auto& [src, dst] : map) {
+        for (auto& c : dst->components_) {
+            const ComponentKind* kind = reg.find(c->kindName());
+            if (!kind) continue;
+            for (auto& f : kind->fields) {
+                void* field = f.addr(*c);
+                if (f.type == FieldType::Object) {
+                    auto* r = static_cast<ObjRef*>(field);
+                    if (GameObject* to = lookup(r->get())) *r = to->ref();
+                } else if (f.type == FieldType::ComponentRef) {
+                    if (GameObject* to = lookup(f.target(field))) f.bind(field, to);
+                }
+            }
+        }
+    }
+}
+
+GameObject* Engine::instantiate(const Template& t, Vec3 pos, Quat rot, GameObject* parent) {
+    GameObject* src = t.get();
+    if (!src) return nullptr;
+    std::vector<std::pair<const GameObject*, GameObject*>> map;
+    cloneTree(src, nullptr, map);
+    GameObject* o = map.front().second;
+    o->templateName_ = t.name.empty() ? src->name : t.name;
+    if (parent) o->setParent(parent, false);
+    o->setPosition(pos);
+    o->setRotation(rot);
+    remapRefs(map);
+    o->traced_ = true;
+    trace_.line("spawn").integer("id", int64_t(o->id_)).str("name", o->templateName_).str("tag", o->tag).vec("pos", pos);
+    awaken(o);
+    return o;
+}
+
+GameObject* Engine::instantiate(const Template& t, GameObject* parent) {
+    GameObject* src = t.get();
+    if (!src) return nullptr;
+    GameObject* o = instantiate(t, src->localPosition, src->localRotation, nullptr);
+    if (parent) o->setParent(parent, false);
+    return o;
+}
+
+std::vector<GameObject*> Engine::instantiateScene(const std::vector<GameObject*>& roots) {
+    std::vector<std::pair<const GameObject*, GameObject*>> map;
+    std::vector<GameObject*> out;
+    for (GameObject* r : roots) {
+        size_t first = map.size();
+        cloneTree(r, nullptr, map);
+        out.push_back(map[first].second);
+    }
+    remapRefs(map);
+    for (GameObject* o : out) awaken(o);
+    return out;
+}
+
+void Engine::destroy(GameObject* o) {
+    if (!o || o->destroyAsked_ || o->prototype_) return;
+    o->destroyAsked_ = true;
+    pendingDestroy_.push_back(o->ref_);
+}
+
+void Engine::dontDestroyOnLoad(GameObject* o) {
+    if (o) o->root()->survivor_ = true;
+}
+
+GameObject* Engine::findByName(std::string_view name) const {
+    for (auto& s : slots_)
+        if (s.obj && !s.obj->prototype_ && s.obj->name == name) return s.obj.get();
+    return nullptr;
+}
+
+size_t Engine::liveObjectCount() const {
+    size_t n = 0;
+    for (auto& s : slots_)
+        if (s.obj && !s.obj->prototype_) ++n;
+    return n;
+}
+
+void Engine::addTemplate(const Template& t) {
+    for (auto& e : templates_)
+        if (e.name == t.name) {
+            e = t;
+            return;
+        }
+    templates_.push_back(t);
+}
+
+Template Engine::findTemplate(std::string_view name) const {
+    for (auto& t : templates_)
+        if (t.name == name) return t;
+    return {};
+}
+
+void Engine::removeNow(GameObject* o) {
+    // Children first, so a parent's hooks still see a consistent tree above them.
+    auto kids = o->children_;
+    for (auto& k : kids)
+        if (auto* ch = k.get()) removeNow(ch);
+    routines_.stopObject(o);
+    for (auto& c : o->components_) c->onDestroy();
+    for (auto* s : systems_) s->objectDestroyed(*this, *o);
+    if (o->traced_) trace_.line("destroy").integer("id", int64_t(o->id_)).str("name", o->templateName_);
+    if (GameObject* p = o->parent_.get()) std::erase(p->children_, o->ref_);
+    for (auto& c : o->components_) {
+        std::replace(live_.begin(), live_.end(), c.get(), static_cast<Component*>(nullptr));
+        std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
+    }
+    liveDirty_ = true;
+    Slot& s = slots_[o->ref_.slot];
+    s.gen = 0;
+    free_.push_back(o->ref_.slot);
+    s.obj.reset();
+}
+
+void Engine::endOfFrame() {
+    // Destroys asked for by hooks that ran during this removal go in the same pass.
+    while (!pendingDestroy_.empty()) {
+        auto batch = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (ObjRef r : batch)
+            if (GameObject* o = r.get()) removeNow(o);
+    }
+    if (liveDirty_) {
+        std::erase(live_, nullptr);
+        std::erase(pendingStart_, nullptr);
+        liveDirty_ = false;
+    }
+}
+
+void Engine::deactivated(GameObject* o) {
+    routines_.stopObject(o);
+    for (auto& k : o->children_)
+        if (auto* ch = k.get()) deactivated(ch);
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::loadScene(int index) { pendingScene_ = index; }
+
+void Engine::applySceneLoad() {
+    if (pendingScene_ < 0) return;
+    int idx = pendingScene_;
+    pendingScene_ = -1;
+    loadSceneNow(idx);
+}
+
+void Engine::loadSceneNow(int index) {
+    // Everything but the survivors goes now, before the new scene's objects exist.
+    for (auto& s : slots_) {
+        GameObject* o = s.obj.get();
+        if (o && !o->prototype_ && !o->parent_.get() && !o->survivor_) destroy(o);
+    }
+    endOfFrame();
+    if (prefs_) prefs_->flush();
+    for (auto* s : systems_) s->sceneUnloaded(*this);
+    scene_ = index;
+    trace_.line("scene").integer("index", index);
+    if (scenes_) scenes_->build(*this, index);
+}
+
+// ---------------------------------------------------------------- contacts
+
+void Engine::dispatchTrigger(GameObject& self, GameObject& other) {
+    if (self.destroyPending() || other.destroyPending()) return;
+    if (!self.activeInHierarchy() || !other.activeInHierarchy()) return;
+    for (size_t i = 0; i < self.components_.size(); ++i) {
+        self.components_[i]->onTriggerEnter(other);
+        if (self.destroyPending() || other.destroyPending()) return;
+    }
+}
+
+void Engine::dispatchCollision(GameObject& self, GameObject& other) {
+    if (self.destroyPending() || other.destroyPending()) return;
+    if (!self.activeInHierarchy() || !other.activeInHierarchy()) return;
+    for (size_t i = 0; i < self.components_.size(); ++i) {
+        self.components_[i]->onCollisionEnter(other);
+        if (self.destroyPending() || other.destroyPending()) return;
+    }
+}
+
+// ---------------------------------------------------------------- components
+
+bool Component::isActiveAndEnabled() const { return enabled && object_->activeInHierarchy(); }
+
+RoutineHandle Component::startRoutine(Routine r) { return engine().routines().start(this, std::move(r)); }
+
+void Component::stopAllRoutines() { engine().routines().stopAll(this); }
+
+}  // namespace sky

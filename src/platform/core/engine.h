@@ -1,0 +1,185 @@
+#pragma once
+// The engine: owns the scene objects, runs the frame in a fixed order, keeps game
+// time, timed routines, templates, scene loading and the platform services.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/random.h"
+#include "platform/core/routine.h"
+#include "platform/core/trace.h"
+#include "platform/render/view_math.h"
+
+namespace sky {
+
+class Prefs;
+
+// A reference to a template: a prototype object tree that copies are made from.
+struct Template {
+    ObjRef proto;
+    std::string name;
+    GameObject* get() const { return proto.get(); }
+    explicit operator bool() const { return proto.get() != nullptr; }
+};
+
+// A facility that takes part in the frame (input, physics, animation, drawing).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void readInput(Engine&) {}
+    virtual void physicsStep(Engine&, float /*dt*/) {}
+    virtual void animate(Engine&, float /*dt*/) {}
+    virtual void draw(Engine&) {}
+    virtual void objectDestroyed(Engine&, GameObject&) {}
+    virtual void sceneUnloaded(Engine&) {}
+};
+
+// Builds scene `index` in the engine (provided by the scene data loader).
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    virtual int sceneCount() const = 0;
+    virtual void build(Engine& e, int index) = 0;
+};
+
+class Engine {
+public:
+    static constexpr float kFixedStep = 0.02f;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    // The engine of this process; components reach it through their object.
+    static Engine& current();
+    static bool exists();
+
+    // --- the frame, in the order the game relies on ---
+    void frame(float dt);
+    uint64_t frameCount() const { return frames_; }
+
+    // --- time ---
+    float deltaTime() const { return delta_; }     // of the tick being run
+    double time() const { return time_; }          // since the game started
+
+    // --- objects ---
+    GameObject* create(std::string name, GameObject* parent = nullptr);
+    GameObject* createPrototype(std::string name, GameObject* parent = nullptr);
+    // A copy of a template at a position and rotation, optionally under a parent.
+    // Creation hooks run before this returns; start hooks later.
+    GameObject* instantiate(const Template& t, Vec3 pos, Quat rot, GameObject* parent = nullptr);
+    GameObject* instantiate(const Template& t, GameObject* parent = nullptr);
+    // Copies several prototype roots at once, keeping references between them.
+    std::vector<GameObject*> instantiateScene(const std::vector<GameObject*>& roots);
+    void destroy(GameObject* o);
+    void destroy(ObjRef r) { destroy(r.get()); }
+    void dontDestroyOnLoad(GameObject* o);
+    GameObject* resolve(ObjRef r) const;
+
+    template <class T>
+    std::vector<T*> findAll() const {
+        std::vector<T*> out;
+        for (Component* c : live_)
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* findFirst() const {
+        for (Component* c : live_)
+            if (auto* t = dynamic_cast<T*>(c))
+                if (t->gameObject()->activeInHierarchy() && !t->gameObject()->destroyPending()) return t;
+        return nullptr;
+    }
+    GameObject* findByName(std::string_view name) const;
+    size_t liveObjectCount() const;
+    const std::vector<Component*>& liveComponents() const { return live_; }
+
+    // --- templates ---
+    void addTemplate(const Template& t);
+    Template findTemplate(std::string_view name) const;
+
+    // --- scenes ---
+    void setSceneSource(SceneSource* s) { scenes_ = s; }
+    // Takes effect at the start of the next frame.
+    void loadScene(int index);
+    void loadSceneNow(int index);
+    int sceneIndex() const { return scene_; }
+
+    // --- routines ---
+    RoutineScheduler& routines() { return routines_; }
+
+    // --- services ---
+    void addSystem(EngineSystem* s) { systems_.push_back(s); }
+    void removeSystem(EngineSystem* s) { std::erase(systems_, s); }
+    Random& random() { return gameRandom_; }
+    Random& visualRandom() { return visualRandom_; }
+    void seed(uint64_t s);
+    Trace& trace() { return trace_; }
+    Prefs& prefs();
+    void setPrefs(Prefs* p);  // not owned; null: an in-memory store
+    render::ScreenSize screen() const { return screen_; }
+    void setScreen(render::ScreenSize s) { screen_ = s; }
+    // Hands work from another thread to the logic thread; it runs at the start of
+    // the next frame.
+    void post(std::function<void()> fn);
+    // Whether the app was asked to quit (by the game or the platform).
+    bool quitRequested() const { return quit_; }
+    void requestQuit() { quit_ = true; }
+
+    // --- used by the facilities ---
+    void runPendingStarts();
+    // Tells every component of `self` about a contact with `other`; skipped when
+    // either is being destroyed or is inactive.
+    void dispatchTrigger(GameObject& self, GameObject& other);
+    void dispatchCollision(GameObject& self, GameObject& other);
+    void endOfFrame();
+
+private:
+    friend class GameObject;
+    struct Slot {
+        uint32_t gen = 0;
+        std::unique_ptr<GameObject> obj;
+    };
+    GameObject* allocate(std::string name, GameObject* parent, bool prototype);
+    void awaken(GameObject* o);
+    void cloneTree(const GameObject* src, GameObject* parent, std::vector<std::pair<const GameObject*, GameObject*>>& map);
+    void remapRefs(const std::vector<std::pair<const GameObject*, GameObject*>>& map);
+    void removeNow(GameObject* o);
+    void deactivated(GameObject* o);
+    void applySceneLoad();
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+    std::vector<Component*> live_;   // components of scene objects, creation order
+    std::vector<Component*> pendingStart_;
+    std::vector<ObjRef> pendingDestroy_;
+    std::vector<Template> templates_;
+    std::vector<EngineSystem*> systems_;
+    RoutineScheduler routines_;
+    Random gameRandom_{1}, visualRandom_{2};
+    Trace trace_;
+    Prefs* prefs_ = nullptr;
+    std::unique_ptr<Prefs> tracedPrefs_;
+    SceneSource* scenes_ = nullptr;
+    render::ScreenSize screen_;
+    std::mutex postMutex_;
+    std::deque<std::function<void()>> posted_;
+    uint64_t nextId_ = 1;
+    uint64_t frames_ = 0;
+    double time_ = 0;
+    double physicsAccum_ = 0;
+    float delta_ = 0;
+    int scene_ = -1;
+    int pendingScene_ = -1;
+    bool quit_ = false;
+    bool liveDirty_ = false;
+};
+
+// Convenience for components: the engine's game time and tick length.
+inline Engine& Component::engine() const { return object_->engine(); }
+
+}  // namespace sky

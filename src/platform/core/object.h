@@ -1,0 +1,180 @@
+#pragma once
+// Scene objects and their components. An object has a transform (local position,
+// rotation and scale under an optional parent), a name, a tag and an active flag;
+// components carry all behaviour and are found by kind.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/routine.h"
+
+namespace sky {
+
+class Engine;
+class GameObject;
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component& o) : enabled(o.enabled) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    // Hooks, in the order the engine calls them.
+    virtual void awake() {}         // creation hook: while the object is being created
+    virtual void start() {}         // once, before the first tick
+    virtual void update() {}        // every frame
+    virtual void fixedUpdate() {}   // every physics step (0.02 s)
+    virtual void onTriggerEnter(GameObject& /*other*/) {}
+    virtual void onCollisionEnter(GameObject& /*other*/) {}
+    virtual void onDestroy() {}     // the object is going, at the end of the frame
+
+    virtual std::unique_ptr<Component> clone() const = 0;
+    virtual const char* kindName() const = 0;
+
+    GameObject* gameObject() const { return object_; }
+    Engine& engine() const;
+    bool started() const { return started_; }
+    bool isActiveAndEnabled() const;
+
+    RoutineHandle startRoutine(Routine r);
+    void stopAllRoutines();
+
+    bool enabled = true;
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    GameObject* object_ = nullptr;
+    bool awoken_ = false;
+    bool started_ = false;
+};
+
+// Gives a component class its copy and its kind name.
+template <class T>
+class ComponentOf : public Component {
+public:
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
+    const char* kindName() const override { return T::kKind; }
+};
+
+class GameObject {
+public:
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    std::string name;
+    std::string tag;
+
+    ObjRef ref() const { return ref_; }
+    uint64_t id() const { return id_; }
+    Engine& engine() const { return *engine_; }
+    bool isPrototype() const { return prototype_; }
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void setActive(bool on);
+    // Destroy was asked for; the object still exists until the end of the frame.
+    bool destroyPending() const;
+
+    // Transform. Local values are relative to the parent; world values account for it.
+    Vec3 localPosition;
+    Quat localRotation;
+    Vec3 localScale{1, 1, 1};
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Vec3 lossyScale() const;
+    Mat4 worldMatrix() const;
+    Vec3 up() const { return rotation().rotate({0, 1, 0}); }
+    Vec3 right() const { return rotation().rotate({1, 0, 0}); }
+    void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
+
+    GameObject* parent() const { return parent_.get(); }
+    void setParent(GameObject* p, bool keepWorld = true);
+    const std::vector<ObjRef>& children() const { return children_; }
+    GameObject* root();
+    bool isDescendantOf(const GameObject* o) const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attach(std::move(c));
+        return raw;
+    }
+    Component* attach(std::unique_ptr<Component> c);
+
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    // This object first, then its children depth first; disabled components and
+    // inactive children are included.
+    template <class T>
+    T* getComponentInChildren() const {
+        if (auto* t = getComponent<T>()) return t;
+        for (auto& ch : children_)
+            if (auto* o = ch.get())
+                if (auto* t = o->getComponentInChildren<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto& ch : children_)
+            if (auto* o = ch.get()) o->getComponentsInChildren(out);
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren() const {
+        std::vector<T*> out;
+        getComponentsInChildren(out);
+        return out;
+    }
+    // Searches the subtree for an object by name, or by a path "a/b/c" of names.
+    GameObject* findChild(std::string_view path) const;
+
+private:
+    friend class Engine;
+    GameObject() = default;
+
+    Engine* engine_ = nullptr;
+    ObjRef ref_;
+    uint64_t id_ = 0;
+    bool active_ = true;
+    bool destroyAsked_ = false;
+    bool prototype_ = false;
+    bool survivor_ = false;
+    bool traced_ = false;
+    std::string templateName_;
+    ObjRef parent_;
+    std::vector<ObjRef> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+Ref<T>::Ref(T* c) {
+    if (c) {
+        obj_ = static_cast<const Component*>(c)->gameObject()->ref();
+        ptr_ = c;
+    }
+}
+
+template <class T>
+T* Ref<T>::get() const {
+    return ptr_ && obj_.get() ? ptr_ : nullptr;
+}
+
+}  // namespace sky

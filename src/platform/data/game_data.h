@@ -1,0 +1,53 @@
+#pragma once
+// Scene and template files. A data folder holds game.json (the list of scenes),
+// templates/*.json (one object tree each, named after the file) and the scene
+// files. Everything is read and checked before any scene starts: a file that names
+// an unknown component or field, gives a value of the wrong type, refers to
+// something that does not exist or is not valid JSON is refused with a message
+// naming the file, the object path and the field.
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace sky::data {
+
+class DataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class GameData final : public SceneSource {
+public:
+    explicit GameData(Engine& e);
+    ~GameData() override;
+
+    // Reads a whole data folder. Throws DataError.
+    void loadFolder(const std::filesystem::path& dir);
+    // Pieces of the same, for tests and tools; `label` names the text in errors.
+    void addTemplateText(const std::string& name, const std::string& text, const std::string& label);
+    void addSceneText(int index, const std::string& text, const std::string& label);
+    // Sets the fields of everything added so far; must follow the add calls.
+    void resolve();
+
+    int sceneCount() const override { return int(scenes_.size()); }
+    void build(Engine& e, int index) override;
+
+    struct Pending;  // an object read from a file whose fields are not set yet
+
+private:
+    struct Scene {
+        std::string label;
+        std::vector<GameObject*> roots;
+    };
+    Engine& e_;
+    std::vector<std::unique_ptr<Scene>> scenes_;  // stable: pending objects point into them
+    std::vector<std::unique_ptr<Pending>> pending_;
+};
+
+std::filesystem::path defaultDataDir();
+
+}  // namespace sky::data

@@ -1,0 +1,1 @@
+// The window backend library: its files live in sdl/ and render/gl/.

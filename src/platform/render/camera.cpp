@@ -1,0 +1,52 @@
+#include "platform/render/camera.h"
+
+namespace sky {
+
+namespace {
+RegisterComponent<Camera> regCamera;
+RegisterComponent<PostProcessing> regPost;
+}  // namespace
+
+void Camera::fields(FieldList<Camera>& f) {
+    f.add("backgroundColor", &Camera::backgroundColor)
+        .add("fieldOfView", &Camera::fieldOfView)
+        .add("nearClip", &Camera::nearClip)
+        .add("farClip", &Camera::farClip);
+}
+
+void PostProcessing::fields(FieldList<PostProcessing>& f) {
+    f.add("bloomIntensity", &PostProcessing::bloomIntensity)
+        .add("bloomThreshold", &PostProcessing::bloomThreshold)
+        .add("vignette", &PostProcessing::vignette);
+}
+
+Camera* Camera::main() {
+    if (!Engine::exists()) return nullptr;
+    for (Component* c : Engine::current().liveComponents()) {
+        auto* cam = dynamic_cast<Camera*>(c);
+        if (cam && cam->gameObject()->tag == "MainCamera" && cam->isActiveAndEnabled() &&
+            !cam->gameObject()->destroyPending())
+            return cam;
+    }
+    return nullptr;
+}
+
+render::CameraView Camera::view() const {
+    render::CameraView v;
+    v.position = gameObject()->position();
+    v.rotation = gameObject()->rotation();
+    v.fovY = fieldOfView;
+    v.nearZ = nearClip;
+    v.farZ = farClip;
+    v.background = backgroundColor;
+    auto* pp = gameObject()->getComponent<PostProcessing>();
+    v.postProcessing = pp && pp->enabled;
+    return v;
+}
+
+Vec3 Camera::worldToScreenPoint(Vec3 w) const { return render::worldToScreen(view(), engine().screen(), w); }
+Vec3 Camera::screenToWorldPoint(Vec3 s) const { return render::screenToWorld(view(), engine().screen(), s); }
+Vec3 Camera::worldToViewportPoint(Vec3 w) const { return render::worldToViewport(view(), engine().screen(), w); }
+Vec3 Camera::viewportToWorldPoint(Vec3 v) const { return render::viewportToWorld(view(), engine().screen(), v); }
+
+}  // namespace sky

@@ -1,0 +1,7 @@
+#include "player/player.h"
+
+namespace sky {
+namespace {
+RegisterComponent<Player> reg;
+}
+}  // namespace sky

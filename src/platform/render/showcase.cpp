@@ -1,5 +1,6 @@
 #include "platform/render/showcase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -57,11 +58,14 @@ RenderFrame makeShowcaseFrame(const ShowcaseCounts& n, bool postProcessing, floa
 
     // Player bullets in volleys above the ship, enemy bullets in rings below the cubes.
     int player = n.bullets * 3 / 5;
+    constexpr int kLanes = 15;
+    int perLane = std::max(1, player / kLanes);
     for (int i = 0; i < player; ++i) {
-        int lane = i % 5;
-        float y = -3.f + float(i / 5) * (11.f / float(player / 5 + 1)) + std::fmod(phase * 9.f, 0.6f);
-        float x = (float(lane) - 2.f) * 0.28f * (1.f + (y + 3.f) * 0.06f);
-        f.items.push_back({MeshKind::Sphere, Mat4::trs({x, y, 0}, {}, {0.14f, 0.26f, 0.14f}),
+        int lane = i % kLanes;
+        float angle = (float(lane) - (kLanes - 1) * 0.5f) * 5.f * kDeg2Rad;
+        float d = 0.9f + float(i / kLanes) * (13.f / float(perLane)) + std::fmod(phase * 9.f, 0.6f);
+        Vec3 pos = kShowcaseShipPos + Vec3{std::sin(angle) * d, std::cos(angle) * d, 0};
+        f.items.push_back({MeshKind::Sphere, Mat4::trs(pos, Quat::aroundZ(-angle * kRad2Deg), {0.13f, 0.24f, 0.13f}),
                            {{1.f, 0.92f, 0.45f, 1}, false, 1.f}});
     }
     for (int i = player; i < n.bullets; ++i) {

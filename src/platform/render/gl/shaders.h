@@ -67,10 +67,12 @@ void main() {
         float spec = pow(max(dot(n, h), 0.0), 40.0);
         c = base * (0.2 + 0.8 * diff) + base * rim * 0.3 + vec3(0.35 * spec);
     }
+    // Glowing edged meshes (neon cubes) keep their faces dim so the borders pop.
+    if (uEdge > 0.0) c *= 1.0 - 0.5 * min(glow, 1.0);
     vec3 edgeColor = mix(base, vec3(1.0), 0.3) * 1.15;
     c = mix(c, edgeColor, edge);
     // Neon: edged meshes glow mostly along their borders, smooth ones all over.
-    vec3 emit = glow * (uEdge > 0.0 ? mix(base * 0.25, edgeColor, edge) : base);
+    vec3 emit = glow * (uEdge > 0.0 ? mix(base * 0.12, edgeColor, edge) : base);
 #ifdef POST
     oColor = vec4(c + emit * 0.15, vColor.a);
     oGlow = vec4(emit, vColor.a);
@@ -197,9 +199,9 @@ in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
     vec3 c = texture(uScene, vUv).rgb;
-    vec3 glow = texture(uGlowNear, vUv).rgb * 0.55
-              + texture(uGlowMid, vUv).rgb * 1.1
-              + texture(uGlowFar, vUv).rgb * 1.4;
+    vec3 glow = texture(uGlowNear, vUv).rgb * 0.45
+              + texture(uGlowMid, vUv).rgb * 0.9
+              + texture(uGlowFar, vUv).rgb * 1.1;
     c += glow;
     // Highlights roll off toward white instead of clipping flat.
     c = c / (1.0 + max(c - 0.85, 0.0) * 0.6);

@@ -3,16 +3,54 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "platform/audio/sound_book.h"
 
 namespace sky::sdl {
 
-std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = std::string("no audio (") + SDL_GetError() + ")";
-        return nullptr;
+namespace {
+
+// True when the kernel lists no sound card: ALSA would then only fill stderr.
+bool noSoundCards() {
+    std::ifstream cards("/proc/asound/cards");
+    if (!cards) return true;
+    std::string first;
+    std::getline(cards, first);
+    return first.find("no soundcards") != std::string::npos;
+}
+
+// Starts SDL's audio with the first usual driver that works: the sound servers,
+// then ALSA if the machine has a sound card at all. Drivers that only fill stderr
+// on a machine without sound (sndio, jack, ...) are skipped. SDL_AUDIODRIVER,
+// when set, is taken as it is.
+bool initAudio(std::string& error) {
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    if (asked && *asked) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+        error = std::string("no audio device (") + SDL_GetError() + ")";
+        return false;
     }
+    const bool skipAlsa = noSoundCards();
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        std::string name = SDL_GetAudioDriver(i);
+        if (name == "dummy" || name == "disk" || name == "sndio" || name == "jack" || name == "nas" ||
+            name == "esd" || name == "arts" || (skipAlsa && name == "alsa"))
+            continue;
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, name.c_str());
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr);
+    error = "no audio device found";
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::string& error) {
+    if (!initAudio(error)) return nullptr;
     std::unique_ptr<SdlAudio> out(new SdlAudio);
     SDL_AudioSpec want{}, have{};
     want.freq = 48000;

@@ -1,5 +1,7 @@
 #include "platform/render/frame_prep.h"
 
+#include "platform/render/meshes.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -20,6 +22,18 @@ InstanceData toInstance(const DrawItem& item) {
 
 bool isTransparent(const DrawItem& item) { return item.material.color.a < 0.999f; }
 
+bool drawnCoarse(const DrawItem& item) {
+    if (item.mesh != MeshKind::Sphere) return false;
+    const float* m = item.model.m;
+    float largest = std::max({m[0] * m[0] + m[1] * m[1] + m[2] * m[2], m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
+                              m[8] * m[8] + m[9] * m[9] + m[10] * m[10]});
+    return largest < kSmallSphere * kSmallSphere;
+}
+
+// Opaque batches are ordered by this: mesh kind, then its variant.
+size_t meshSlot(const DrawItem& item) { return size_t(item.mesh) * 2 + (drawnCoarse(item) ? 1 : 0); }
+constexpr size_t kSlots = size_t(MeshKind::Count) * 2;
+
 }  // namespace
 
 void prepareScene(const RenderFrame& frame, PreparedScene& out) {
@@ -29,13 +43,13 @@ void prepareScene(const RenderFrame& frame, PreparedScene& out) {
     const auto& items = frame.items;
     Vec3 forward = frame.camera.rotation.rotate({0, 0, 1});
 
-    // Opaque: a counting sort by mesh kind keeps the scene's order within a kind.
-    std::array<uint32_t, size_t(MeshKind::Count) + 1> start{};
+    // Opaque: a counting sort by mesh keeps the scene's order within a mesh.
+    std::array<uint32_t, kSlots + 1> start{};
     size_t transparentCount = 0;
     for (const DrawItem& it : items) {
         if (it.material.color.a <= kInvisibleAlpha || it.mesh >= MeshKind::Count) continue;
         if (isTransparent(it)) ++transparentCount;
-        else ++start[size_t(it.mesh) + 1];
+        else ++start[meshSlot(it) + 1];
     }
     for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
     uint32_t opaqueCount = start.back();
@@ -43,10 +57,11 @@ void prepareScene(const RenderFrame& frame, PreparedScene& out) {
     auto cursor = start;
     for (const DrawItem& it : items) {
         if (it.material.color.a <= kInvisibleAlpha || it.mesh >= MeshKind::Count || isTransparent(it)) continue;
-        out.instances[cursor[size_t(it.mesh)]++] = toInstance(it);
+        out.instances[cursor[meshSlot(it)]++] = toInstance(it);
     }
-    for (size_t k = 0; k < size_t(MeshKind::Count); ++k) {
-        if (start[k + 1] > start[k]) out.batches.push_back({MeshKind(k), false, start[k], start[k + 1] - start[k]});
+    for (size_t k = 0; k < kSlots; ++k) {
+        if (start[k + 1] > start[k])
+            out.batches.push_back({MeshKind(k / 2), k % 2 == 1, false, start[k], start[k + 1] - start[k]});
     }
 
     // Transparent: farthest from the camera first, so nearer glass blends over it.
@@ -64,8 +79,10 @@ void prepareScene(const RenderFrame& frame, PreparedScene& out) {
     uint32_t at = opaqueCount;
     for (const Far& f : order) {
         const DrawItem& it = items[f.index];
-        if (out.batches.empty() || !out.batches.back().transparent || out.batches.back().mesh != it.mesh)
-            out.batches.push_back({it.mesh, true, at, 0});
+        bool coarse = drawnCoarse(it);
+        if (out.batches.empty() || !out.batches.back().transparent || out.batches.back().mesh != it.mesh ||
+            out.batches.back().coarse != coarse)
+            out.batches.push_back({it.mesh, coarse, true, at, 0});
         out.instances[at++] = toInstance(it);
         ++out.batches.back().count;
     }

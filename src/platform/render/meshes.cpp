@@ -77,11 +77,9 @@ MeshData cube() {
     return m;
 }
 
-// A UV sphere of radius 0.5 with smooth normals. Bullets are spheres and there are
-// thousands of them, so it is kept coarse: at bullet size nobody sees the facets.
-MeshData sphere() {
+// A UV sphere of radius 0.5 with smooth normals.
+MeshData sphere(int kRings, int kSegments) {
     MeshData m;
-    constexpr int kRings = 8, kSegments = 12;
     for (int r = 0; r <= kRings; ++r) {
         float phi = kPi * float(r) / kRings;  // 0 at +y
         for (int s = 0; s <= kSegments; ++s) {
@@ -116,7 +114,7 @@ MeshData ship() {
     Builder b(m);
     // Right half of the outline, nose to tail, at z = 0; the left half mirrors it.
     const Vec3 right[] = {
-        {0.00f, 0.55f, 0},    // nose
+        {0.00f, 0.50f, 0},    // nose
         {0.10f, 0.12f, 0},    // shoulder
         {0.50f, -0.36f, 0},   // wing tip
         {0.44f, -0.46f, 0},   // wing trailing corner
@@ -166,10 +164,14 @@ constexpr std::array<std::string_view, size_t(MeshKind::Count)> kNames{"cube", "
 
 }  // namespace
 
-MeshData buildMesh(MeshKind kind) {
+MeshData buildMesh(MeshKind kind) { return buildMesh(kind, false); }
+
+MeshData buildMesh(MeshKind kind, bool coarse) {
     switch (kind) {
         case MeshKind::Cube: return cube();
-        case MeshKind::Sphere: return sphere();
+        // At bullet size nobody sees the facets of 48 triangles; a bubble the size
+        // of a cube shows its outline and gets 24 x 14.
+        case MeshKind::Sphere: return coarse ? sphere(4, 6) : sphere(14, 24);
         case MeshKind::Ship: return ship();
         case MeshKind::WallSegment: return wallSegment();
         case MeshKind::Quad: return quad();

@@ -27,6 +27,13 @@ struct MeshData {
 
 MeshData buildMesh(MeshKind kind);
 
+// Small spheres (bullets: thousands, a few pixels across) are drawn from a coarser
+// sphere than large ones (shield bubbles), which need a round outline. Only the
+// sphere has a coarse variant; `coarse` is ignored for the other kinds.
+MeshData buildMesh(MeshKind kind, bool coarse);
+// Spheres whose largest axis is below this size in world units count as small.
+constexpr float kSmallSphere = 0.6f;
+
 // How strongly a mesh shows its face borders (0: not at all).
 float meshEdgeStrength(MeshKind kind);
 

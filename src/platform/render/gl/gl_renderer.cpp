@@ -104,7 +104,7 @@ struct GlRenderer::Impl {
     // [0] draws straight, [1] also writes glow for the bloom.
     GLuint meshProg[2] = {}, trailProg[2] = {};
     GLuint uiProg = 0, downProg = 0, blurProg = 0, compositeProg = 0;
-    std::array<MeshGpu, size_t(MeshKind::Count)> meshes{};
+    std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     GLuint trailVao = 0, trailVbo = 0;
@@ -173,10 +173,10 @@ struct GlRenderer::Impl {
 
     void uploadMeshes() {
         for (size_t k = 0; k < meshes.size(); ++k) {
-            MeshData data = buildMesh(MeshKind(k));
+            MeshData data = buildMesh(MeshKind(k / 2), k % 2 == 1);
             MeshGpu& m = meshes[k];
             m.indexCount = GLsizei(data.indices.size());
-            m.edge = meshEdgeStrength(MeshKind(k));
+            m.edge = meshEdgeStrength(MeshKind(k / 2));
             glGenVertexArrays(1, &m.vao);
             glBindVertexArray(m.vao);
             glGenBuffers(1, &m.vbo);
@@ -402,7 +402,7 @@ void GlRenderer::draw(const RenderFrame& frame) {
                 frame.camera.position.z);
     GLint edgeLoc = glGetUniformLocation(mp, "uEdge");
     auto drawBatch = [&](const InstanceBatch& b) {
-        const MeshGpu& m = g.meshes[size_t(b.mesh)];
+        const MeshGpu& m = g.meshes[size_t(b.mesh) * 2 + (b.coarse ? 1 : 0)];
         glBindVertexArray(m.vao);
         g.bindInstances(b.first);
         glUniform1f(edgeLoc, m.edge);
@@ -489,6 +489,8 @@ void GlRenderer::draw(const RenderFrame& frame) {
     }
     glBindVertexArray(0);
 }
+
+void GlRenderer::finish() const { glFinish(); }
 
 std::vector<uint8_t> GlRenderer::readPlayArea() const {
     std::vector<uint8_t> rows(size_t(area_.width) * size_t(area_.height) * 4);

@@ -30,6 +30,9 @@ public:
 
     void draw(const RenderFrame& frame) override;
 
+    // Waits until everything drawn so far is on the picture (for timing).
+    void finish() const;
+
     // The play area as drawn by the last draw(), RGBA, rows top-down. Call before
     // the window is swapped.
     std::vector<uint8_t> readPlayArea() const;

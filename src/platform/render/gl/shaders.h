@@ -72,7 +72,7 @@ void main() {
     vec3 edgeColor = mix(base, vec3(1.0), 0.3) * 1.15;
     c = mix(c, edgeColor, edge);
     // Neon: edged meshes glow mostly along their borders, smooth ones all over.
-    vec3 emit = glow * (uEdge > 0.0 ? mix(base * 0.12, edgeColor, edge) : base);
+    vec3 emit = glow * (uEdge > 0.0 ? mix(base * 0.3, edgeColor * 1.4, edge) : base);
 #ifdef POST
     oColor = vec4(c + emit * 0.15, vColor.a);
     oGlow = vec4(emit, vColor.a);
@@ -199,9 +199,9 @@ in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
     vec3 c = texture(uScene, vUv).rgb;
-    vec3 glow = texture(uGlowNear, vUv).rgb * 0.45
-              + texture(uGlowMid, vUv).rgb * 0.9
-              + texture(uGlowFar, vUv).rgb * 1.1;
+    vec3 glow = texture(uGlowNear, vUv).rgb * 0.5
+              + texture(uGlowMid, vUv).rgb * 1.1
+              + texture(uGlowFar, vUv).rgb * 1.6;
     c += glow;
     // Highlights roll off toward white instead of clipping flat.
     c = c / (1.0 + max(c - 0.85, 0.0) * 0.6);

@@ -82,4 +82,16 @@ TEST_F(ShowcaseTest, HeavyFrameDrawsInAFewCallsAndShowsTheShipAndBullets) {
     Vec3 ship = worldToScreen(f.camera, renderer_->screen(), kShowcaseShipPos);
     EXPECT_GT(img.peak(int(ship.x), int(ship.y), 4), 120) << "the ship should stand out at its place";
 }
+
+TEST_F(ShowcaseTest, LowGraphicsDrawsStraightAndDiffersFromGood) {
+    Image good = draw(makeShowcaseFrame({}, true), "showcase_post.png");
+    Image low = draw(makeShowcaseFrame({}, false), "showcase_flat.png");
+    EXPECT_LE(renderer_->lastStats().drawCalls, 10) << "no bloom passes";
+    ASSERT_EQ(good.px.size(), low.px.size());
+    double diff = 0;
+    for (size_t i = 0; i < good.px.size(); i += 4) diff += std::abs(int(good.px[i + 1]) - int(low.px[i + 1]));
+    EXPECT_GT(diff / double(good.px.size() / 4), 8.0) << "mean difference of green, 0..255";
+    // The HUD text is drawn the same either way, over the top.
+    EXPECT_GT(low.peak(270, 910, 30), 200);
+}
 }  // namespace

@@ -42,36 +42,37 @@ TEST(Gather, TakesActiveEnabledRenderersWithTheirWorldPlaceAndMaterial) {
     EXPECT_FALSE(f.camera.postProcessing);
 }
 
-TEST(Trail, FollowsItsObjectAndDropsFadedPoints) {
-    TrailRenderer t;
-    t.time = 0.5f;
-    t.minVertexDistance = 0.1f;
-    uint64_t frame = 1;
-    for (int i = 0; i < 10; ++i) t.sample({0, float(i) * 0.2f, 0}, i * 0.1, frame++);
-    // Points younger than 0.5 s remain: ages 0, 0.1 .. 0.4.
-    TrailItem it = t.item(0.9);
-    ASSERT_EQ(it.points.size(), 5u);
-    EXPECT_NEAR(it.points.front().age, 0.4f, 1e-5f);
-    EXPECT_NEAR(it.points.back().pos.y, 1.8f, 1e-5f);
-    EXPECT_EQ(it.points.back().age, 0.f);
-    // Barely moving: the newest point slides along instead of piling up.
-    t.sample({0, 1.85f, 0}, 0.91, frame++);
-    ASSERT_EQ(t.pointCount(), 6u);
-    t.sample({0, 1.87f, 0}, 0.92, frame++);
-    EXPECT_EQ(t.pointCount(), 6u);
-    EXPECT_EQ(t.item(0.92).points.back().pos, (Vec3{0, 1.87f, 0}));
-    // Not drawn for a frame (switched off): it starts afresh.
-    ++frame;
-    t.sample({5, 5, 0}, 1.0, frame);
-    EXPECT_EQ(t.pointCount(), 1u);
+TEST(Gather, ATrailFollowsItsObjectAndFades) {
+    Engine e;
+    GameObject* o = e.create("bullet");
+    auto* t = o->addComponent<TrailRenderer>();
+    t->time = 0.1f;
+    t->color = {1, 0, 0, 0.5f};
+    RenderFrame f;
+    for (int i = 0; i < 12; ++i) {
+        o->localPosition = {0, float(i), 0};
+        e.frame(1.f / 60);
+    }
+    gatherFrame(e, f);
+    ASSERT_EQ(f.trails.size(), 1u);
+    const TrailItem& tr = f.trails[0];
+    EXPECT_EQ(tr.color, (Color{1, 0, 0, 0.5f}));
+    // About 0.1 s of points, oldest first, the newest where the object is now.
+    ASSERT_GE(tr.points.size(), 6u);
+    EXPECT_LE(tr.points.size(), 8u);
+    EXPECT_EQ(tr.points.back().pos, (Vec3{0, 11, 0}));
+    EXPECT_EQ(tr.points.back().age, 0.f);
+    for (size_t i = 1; i < tr.points.size(); ++i) EXPECT_LT(tr.points[i].age, tr.points[i - 1].age);
+    EXPECT_LE(tr.points.front().age, 0.1f + 1e-6f);
 }
 
-TEST(Trail, TakesItsColourFromItsMaterial) {
-    TrailRenderer t;
-    t.material.color = {1, 0, 0, 0.5f};
-    t.width = 0.3f;
-    EXPECT_EQ(t.item(0).color, (Color{1, 0, 0, 0.5f}));
-    EXPECT_EQ(t.item(0).width, 0.3f);
+TEST(Gather, ContributorsAddToTheFrame) {
+    Engine e;
+    RegisterFrameContributor add([](Engine&, RenderFrame& f) { f.ui.push_back(UiItem{}); });
+    RenderFrame f;
+    gatherFrame(e, f);
+    EXPECT_EQ(f.ui.size(), 1u);
+    frameContributors().pop_back();
 }
 
 }  // namespace

@@ -20,9 +20,7 @@ struct RegisterFrameContributor {
     explicit RegisterFrameContributor(FrameContributor f) { frameContributors().push_back(std::move(f)); }
 };
 
-// The main camera's view (a black, plain view when the scene has no camera), every
-// active and enabled mesh renderer and trail renderer, then the contributors.
-// Trails record the objects' current positions as a side effect.
+// The scene as collectFrame() (renderers.h) sees it, then what the contributors add.
 void gatherFrame(Engine& e, RenderFrame& out);
 
 class RenderSystem final : public EngineSystem {

@@ -1,5 +1,7 @@
 #include "platform/render/renderers.h"
 
+#include "platform/render/camera.h"
+
 namespace sky {
 
 namespace {
@@ -12,36 +14,45 @@ void MeshRenderer::fields(FieldList<MeshRenderer>& f) {
 }
 
 void TrailRenderer::fields(FieldList<TrailRenderer>& f) {
-    f.add("time", &TrailRenderer::time)
-        .add("width", &TrailRenderer::width)
-        .add("minVertexDistance", &TrailRenderer::minVertexDistance)
-        .add("material", &TrailRenderer::material);
+    f.add("time", &TrailRenderer::time).add("width", &TrailRenderer::width).add("color", &TrailRenderer::color);
 }
 
-void TrailRenderer::sample(Vec3 position, double now, uint64_t frame) {
-    if (lastFrame_ + 1 != frame) points_.clear();
-    lastFrame_ = frame;
-    // Faded points go from the old end.
-    size_t drop = 0;
-    while (drop < points_.size() && now - points_[drop].born >= time) ++drop;
-    points_.erase(points_.begin(), points_.begin() + long(drop));
-    // The newest point follows the object; a new one starts once it has moved far
-    // enough, so a slow object does not pile up points.
-    if (points_.size() >= 2 && distance(points_[points_.size() - 2].pos, position) < minVertexDistance) {
-        points_.back() = {position, now};
-        return;
+void TrailRenderer::update() {
+    // Only an enabled trail gets ticks, so a trail switched off stops growing.
+    double now = engine().time();
+    points_.push_back({gameObject()->position(), 0});
+    births_.push_back(now);
+    while (!births_.empty() && now - births_.front() > double(time)) {
+        births_.pop_front();
+        points_.pop_front();
     }
-    points_.push_back({position, now});
 }
 
-render::TrailItem TrailRenderer::item(double now) const {
-    render::TrailItem t;
-    t.width = width;
-    t.time = time;
-    t.color = material.color;
-    t.points.reserve(points_.size());
-    for (const Point& p : points_) t.points.push_back({p.pos, float(now - p.born)});
-    return t;
+namespace render {
+
+RenderFrame collectFrame(Engine& e) {
+    RenderFrame f;
+    if (Camera* cam = Camera::main()) f.camera = cam->view();
+    double now = e.time();
+    for (Component* c : e.liveComponents()) {
+        if (!c || !c->enabled) continue;
+        GameObject* o = c->gameObject();
+        if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+            if (!o->activeInHierarchy()) continue;
+            f.items.push_back({mr->mesh, o->worldMatrix(), mr->material});
+        } else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) {
+            if (!o->activeInHierarchy() || tr->points().size() < 2) continue;
+            TrailItem t;
+            t.width = tr->width;
+            t.time = tr->time;
+            t.color = tr->color;
+            for (size_t i = 0; i < tr->points().size(); ++i)
+                t.points.push_back({tr->points()[i].pos, float(now - tr->birthOf(i))});
+            f.trails.push_back(std::move(t));
+        }
+    }
+    return f;
 }
 
+}  // namespace render
 }  // namespace sky

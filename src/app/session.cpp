@@ -9,9 +9,8 @@
 
 namespace sky::app {
 
-std::unique_ptr<Prefs> openPrefs(const std::string&, std::ostream&) {
-    // TODO: the file store in the user's data directory.
-    return std::make_unique<MemoryPrefs>();
+std::unique_ptr<Prefs> openPrefs(const std::string& path, std::ostream& warn) {
+    return std::make_unique<FilePrefs>(path.empty() ? defaultPrefsPath() : std::filesystem::path(path), warn);
 }
 
 Session::Session(const Options& o) : opts_(o), data_(engine_) {
@@ -25,7 +24,10 @@ Session::Session(const Options& o) : opts_(o), data_(engine_) {
             engine_.trace().setSink(&traceFile_);
         }
     }
-    prefs_ = openPrefs(o.prefs, std::cerr);
+    // A headless run (tests, bots, benchmarks) keeps its records in memory unless
+    // told where, so it never touches the player's own.
+    if (o.headless && o.prefs.empty()) prefs_ = std::make_unique<MemoryPrefs>();
+    else prefs_ = openPrefs(o.prefs, std::cerr);
     engine_.setPrefs(prefs_.get());
     data_.loadFolder(o.data.empty() ? data::defaultDataDir() : std::filesystem::path(o.data));
     engine_.setSceneSource(&data_);

@@ -48,6 +48,8 @@ json parseText(const std::string& text, const std::string& label) {
         return json::parse(text);
     } catch (const json::parse_error& e) {
         throw DataError(label + ": not valid JSON at " + position(text, e.byte > 0 ? e.byte - 1 : 0));
+    } catch (const json::exception& e) {
+        throw DataError(label + ": not readable JSON (" + std::string(e.what()) + ")");
     }
 }
 

@@ -1,0 +1,105 @@
+// Cost of one physics step in a crowded moment of a game: 2,000 bullets flying up the
+// field through 50 enemy cubes (some with dynamic bodies) between trigger walls. The
+// bullets are moved by setting their position each step, as the game does, and that is
+// counted as part of the step. Target: under 1 ms on one core.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "platform/physics/world.h"
+
+using namespace sky;
+using namespace sky::physics;
+
+namespace {
+
+struct Scene {
+    World world;
+    std::vector<BodyId> bullets;
+    std::vector<Transform> poses;
+    uint64_t hits = 0;
+
+    explicit Scene(bool fastBullets) {
+        std::mt19937 rng(42);
+        std::uniform_real_distribution<float> u01(0, 1);
+        uint64_t user = 1;
+        // Enemies: a descending formation of unit cubes, 20 of them dynamic bodies
+        // without gravity (moved by the game), the rest plain colliders.
+        for (int i = 0; i < 50; ++i) {
+            BodyDesc d;
+            d.shape = Shape::Box;
+            d.halfExtents = {0.5f, 0.5f, 0.5f};
+            d.user = user++;
+            if (i % 5 < 2) {
+                d.hasBody = true;
+                d.gravity = false;
+                d.constraints = Freeze::PositionZ;
+            }
+            world.add(d, {{-5.4f + 1.2f * float(i % 10), 4.f + 1.5f * float(i / 10), 0}, Quat{}, {1, 1, 1}});
+        }
+        // Boundary walls.
+        for (Vec3 p : {Vec3{-7, 5, 0}, Vec3{7, 5, 0}}) {
+            BodyDesc d;
+            d.halfExtents = {0.5f, 20, 2};
+            d.trigger = true;
+            d.user = user++;
+            world.add(d, {p, Quat{}, {1, 1, 1}});
+        }
+        BodyDesc top;
+        top.halfExtents = {8, 0.5f, 2};
+        top.trigger = true;
+        top.user = user++;
+        world.add(top, {{0, 16, 0}, Quat{}, {1, 1, 1}});
+        for (int i = 0; i < 2000; ++i) {
+            BodyDesc d;
+            d.shape = Shape::Sphere;
+            d.radius = 0.08f;
+            d.trigger = true;
+            d.fastSmall = fastBullets;
+            d.user = user++;
+            Transform t{{-6.f + 12.f * u01(rng), -5.f + 20.f * u01(rng), 0}, Quat{}, {1, 1, 1}};
+            bullets.push_back(world.add(d, t));
+            poses.push_back(t);
+        }
+    }
+
+    void step() {
+        for (size_t i = 0; i < bullets.size(); ++i) {
+            Transform& t = poses[i];
+            t.position.y += 10.f * 0.02f;
+            if (t.position.y > 15.f) t.position.y -= 20.f;  // a new volley from below
+            world.setTransform(bullets[i], t);
+        }
+        world.step(0.02f);
+        hits += world.entered().size();
+    }
+};
+
+void run(benchmark::State& state, bool fast) {
+    Scene scene(fast);
+    for (int i = 0; i < 50; ++i) scene.step();  // warm up the broadphase and the pair lists
+    scene.hits = 0;
+    double worst = 0;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        scene.step();
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ++steps;
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["entries_per_step"] = double(scene.hits) / double(std::max<int64_t>(steps, 1));
+}
+
+void BM_PhysicsStep_FastBullets(benchmark::State& state) { run(state, true); }
+void BM_PhysicsStep_BulletsAsTriggerVolumes(benchmark::State& state) { run(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_PhysicsStep_FastBullets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStep_BulletsAsTriggerVolumes)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "enemies/enemy_dead.h"
+#include "game/game_manager.h"
+#include "platform/data/game_data.h"
+#include "platform/render/camera.h"
+#include "waves/enemy_spawner.h"
+
+using namespace sky;
+using sky::data::DataError;
+using sky::data::GameData;
+
+namespace {
+const char* kDebris = R"({"tag": "point", "components": [{"type": "EnemyDead", "lifeTimeMax": 3}]})";
+
+std::string scene(const std::string& objects) { return R"({"version": 1, "objects": [)" + objects + "]}"; }
+
+// Loads a debris template and a one-scene game; returns the error text, or "".
+std::string load(Engine& e, const std::string& sceneText, const std::string& templateText = kDebris) {
+    GameData d(e);
+    try {
+        d.addTemplateText("enemyDead", templateText, "templates/enemyDead.json");
+        d.addSceneText(0, sceneText, "scenes/test.json");
+        d.resolve();
+    } catch (const DataError& err) {
+        return err.what();
+    }
+    return "";
+}
+}  // namespace
+
+TEST(SceneData, SetsOnlyTheFieldsItNamesAndResolvesReferences) {
+    Engine e;
+    GameData d(e);
+    d.addTemplateText("enemyDead", kDebris, "t");
+    d.addSceneText(0, scene(R"(
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -20],
+         "components": [{"type": "Camera", "backgroundColor": "#102040"}]},
+        {"name": "GameManager", "components": [{"type": "GameManager", "camColorSpeed": 0.01,
+                                                "enemyDead": "enemyDead", "spawner": "Waves/Spawner"}]},
+        {"name": "Waves", "children": [{"name": "Spawner", "components": [{"type": "EnemySpawner"}]}]}
+    )"), "s");
+    d.resolve();
+    d.build(e, 0);
+    auto* gm = e.findAll<GameManager>().at(0);
+    EXPECT_FLOAT_EQ(gm->camColorSpeed, 0.01f);
+    EXPECT_FLOAT_EQ(gm->camMaxSaturation, 70.f);  // not named: constructor default
+    EXPECT_FLOAT_EQ(gm->getReadyTimerMax, 5.f);
+    ASSERT_TRUE(gm->spawner);
+    EXPECT_EQ(gm->spawner->gameObject()->name, "Spawner");
+    EXPECT_NE(gm->spawner->gameObject()->parent(), nullptr);
+    EXPECT_TRUE(gm->spawner->gameObject()->parent()->isPrototype() == false);  // the live copy, not the file's
+    GameObject* copy = e.instantiate(gm->enemyDead, {}, Quat::identity());
+    EXPECT_EQ(copy->tag, "point");
+    EXPECT_FLOAT_EQ(copy->getComponent<EnemyDead>()->lifeTimeMax, 3.f);
+    EXPECT_FLOAT_EQ(copy->getComponent<EnemyDead>()->persistence, 1.f);
+    auto* cam = e.findAll<Camera>().at(0);
+    EXPECT_NEAR(cam->backgroundColor.b, 0x40 / 255.f, 1e-6);
+    EXPECT_EQ(cam->gameObject()->position(), (Vec3{0, 1, -20}));
+}
+
+TEST(SceneData, BadDataIsRefusedWithFileObjectAndField) {
+    struct Case { const char* what; std::string sceneText; std::vector<std::string> mentions; };
+    const Case cases[] = {
+        {"malformed JSON", R"({"version": 1, "objects": [ {"name": "A",, } ]})", {"scenes/test.json", "line 1"}},
+        {"unknown component", scene(R"({"name": "A", "components": [{"type": "Nope"}]})"),
+         {"scenes/test.json", "A", "unknown component \"Nope\""}},
+        {"unknown field", scene(R"({"name": "G", "components": [{"type": "GameManager", "camColourSpeed": 1}]})"),
+         {"G", "GameManager.camColourSpeed"}},
+        {"wrong type", scene(R"({"name": "G", "components": [{"type": "GameManager", "camColorSpeed": "fast"}]})"),
+         {"G", "GameManager.camColorSpeed", "expected a number"}},
+        {"dangling template", scene(R"({"name": "G", "components": [{"type": "GameManager", "playerDead": "ghost"}]})"),
+         {"G", "playerDead", "no template named \"ghost\""}},
+        {"dangling object", scene(R"({"name": "G", "components": [{"type": "GameManager", "spawner": "Nowhere"}]})"),
+         {"G", "spawner", "no object at \"Nowhere\""}},
+        {"reference to the wrong kind", scene(R"({"name": "G", "components": [{"type": "GameManager", "spawner": "G"}]})"),
+         {"spawner", "has no EnemySpawner"}},
+        {"unknown object key", scene(R"({"name": "G", "postion": [0, 0, 0]})"), {"G", "unknown field 'postion'"}},
+        {"nested path named", scene(R"({"name": "A", "children": [{"name": "B", "scale": [1, 2]}]})"), {"A/B", "scale"}},
+        {"missing version", R"({"objects": []})", {"version"}},
+        {"integer out of range", scene(R"({"name": "G", "components": [{"type": "Camera", "fieldOfView": 1e400}]})"),
+         {"scenes/test.json"}},
+    };
+    for (const auto& c : cases) {
+        Engine e;
+        std::string err = load(e, c.sceneText);
+        ASSERT_FALSE(err.empty()) << c.what << ": accepted";
+        for (const auto& m : c.mentions) EXPECT_NE(err.find(m), std::string::npos) << c.what << ": " << err;
+    }
+}
+
+TEST(SceneData, TemplateRefersToItsOwnPartsByPath) {
+    Engine e;
+    std::string err = load(e, scene(R"({"name": "G"})"),
+                           R"({"components": [{"type": "EnemyDead"}], "children": [{"name": "piece"}]})");
+    EXPECT_EQ(err, "");
+}
+
+TEST(SceneData, ShippedDataLoads) {
+    Engine e;
+    GameData d(e);
+    EXPECT_NO_THROW(d.loadFolder(data::defaultDataDir()));
+    EXPECT_GE(d.sceneCount(), 2);
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The advertising manager. TODO: the interstitial cadence, the banner and the
 // rewarded video come with the advertising issue; the ship's death sequence
-// already asks whether a rewarded video is ready, and until then none ever is.
+// already asks whether a rewarded video is ready. Until the service exists this
+// only reports what it is told.
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 
@@ -16,7 +17,9 @@ public:
     void awake() override {
         if (!instance) instance = this;
     }
-    bool rewardedReady() const { return false; }
+    bool rewardedReady() const { return rewardedLoaded; }
+
+    bool rewardedLoaded = false;
 };
 
 }  // namespace sky

@@ -22,12 +22,18 @@ public:
     void pauseScreen(bool show) { pauseShown = show; }
     void setGetReadyTimerActive(bool active) { getReadyShown = active; }
     void updateGetReadyTimer(float secondsLeft) { getReadyValue = secondsLeft; }
-    void updateScore(int /*score*/) {}
-    void updateStreak(int /*streak*/) {}
-    void setFinalScore(int /*score*/, int /*best*/) {}
-    void preDeathScreen() {}
-    void deathScreen() {}
-    void spawnScoreRewardText(int /*score*/, Vec3 /*enemyPos*/) {}
+    void updateScore(int score) { scoreShown = score; }
+    void updateStreak(int streak) { streakShown = streak; }
+    void setFinalScore(int score, int best) {
+        finalScoreShown = score;
+        bestScoreShown = best;
+    }
+    void preDeathScreen() { ++preDeathScreens; }
+    void deathScreen() { ++deathScreens; }
+    void spawnScoreRewardText(int score, Vec3 enemyPos) {
+        rewardTextShown = score;
+        rewardTextAt = enemyPos;
+    }
     // The enemies' health bars; until they exist these count what they would show.
     void createHpBar(Enemy* /*e*/) { ++hpBarsMade; }
     void clearHpBars() { ++hpBarsCleared; }
@@ -40,6 +46,12 @@ public:
     bool pauseShown = false;
     bool getReadyShown = false;
     float getReadyValue = 0;
+    int scoreShown = 0;
+    int streakShown = 0;
+    int finalScoreShown = 0, bestScoreShown = 0;
+    int preDeathScreens = 0, deathScreens = 0;
+    int rewardTextShown = 0;
+    Vec3 rewardTextAt;
     int hpBarsMade = 0;
     int hpBarsCleared = 0;
     bool bossBarShown = false;

@@ -4,6 +4,7 @@
 #include "frontend/audio_manager.h"
 #include "game/game_manager.h"
 #include "hud/gui_script.h"
+#include "platform/physics/components.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/renderers.h"
 #include "player/buffs.h"
@@ -89,7 +90,7 @@ void Player::disablePlayer() {
     GameObject* o = gameObject();
     if (GameObject* bubble = shield.get()) bubble->setActive(false);
     if (auto* mesh = o->getComponent<MeshRenderer>()) mesh->enabled = false;
-    // TODO: the box collider goes off here once the physics components land.
+    if (auto* box = o->getComponent<BoxCollider>()) box->enabled = false;
     if (auto* in = o->getComponent<PlayerInput>()) in->enabled = false;
     if (PlayerAttack* a = attack.get()) a->enabled = false;
 }
@@ -97,7 +98,7 @@ void Player::disablePlayer() {
 void Player::enablePlayer() {
     GameObject* o = gameObject();
     if (auto* mesh = o->getComponent<MeshRenderer>()) mesh->enabled = true;
-    // TODO: the box collider comes back here once the physics components land.
+    if (auto* box = o->getComponent<BoxCollider>()) box->enabled = true;
     if (auto* in = o->getComponent<PlayerInput>()) {
         in->enabled = true;
         // The drag from before the death must not pull the ship anywhere.

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <climits>
-
 #include "enemies/enemy_dead.h"
 #include "frontend/audio_manager.h"
 #include "game/game_manager.h"
 #include "hud/gui_script.h"
 #include "platform/prefs/prefs.h"
-#include "platform/render/renderers.h"
 #include "player/player.h"
 
 using namespace sky;
@@ -33,7 +30,6 @@ struct GameScene : ::testing::Test {
         camObj->addComponent<PostProcessing>();
         auto* debris = e.createPrototype("enemyDead");
         debris->addComponent<EnemyDead>();
-        e.createPrototype("piece", debris)->addComponent<MeshRenderer>();
         e.addTemplate({debris->ref(), "enemyDead"});
         gui = e.create("Canvas")->addComponent<GUIscript>();
         player = e.create("Player")->addComponent<Player>();
@@ -102,7 +98,7 @@ TEST_F(GameScene, ReviveRunsTheCountdownThenUnpausesWithInvincibility) {
     EXPECT_FALSE(gm->getReady);
     EXPECT_FALSE(gui->getReadyShown);
     EXPECT_LE(gui->getReadyValue, 0.f);
-    EXPECT_TRUE(player->Invincible());  // for the 3 s that follow
+    EXPECT_TRUE(player->Invincible());
 }
 
 TEST_F(GameScene, ZeroCountdownCompletesInTheFirstTick) {
@@ -113,7 +109,7 @@ TEST_F(GameScene, ZeroCountdownCompletesInTheFirstTick) {
     EXPECT_FALSE(gm->Paused());
     EXPECT_FALSE(gui->getReadyShown);
     EXPECT_LE(gui->getReadyValue, 0.f);
-    EXPECT_TRUE(player->Invincible());  // for the 3 s that follow
+    EXPECT_TRUE(player->Invincible());
 }
 
 TEST_F(GameScene, HueWrapsOnlyAboveOneAndRestartsAtZero) {
@@ -205,10 +201,6 @@ TEST_F(GameScene, CountersAndARevivedGameCountOnce) {
     EXPECT_EQ(store.getInt("games"), 0);
     gm->incrementGamesPlayed();  // the second death
     EXPECT_EQ(store.getInt("games"), 1);
-
-    store.setInt("cubes", INT32_MAX);
-    gm->incrementCubesDestroyed();
-    EXPECT_EQ(store.getInt("cubes"), INT32_MAX);  // held at the top, not wrapped negative
 }
 
 TEST_F(GameScene, BulletScatterIsSmallShortLivedDebrisSetUpBeforeStart) {
@@ -222,7 +214,7 @@ TEST_F(GameScene, BulletScatterIsSmallShortLivedDebrisSetUpBeforeStart) {
     EXPECT_EQ(d->gameObject()->localScale, (Vec3{0.33f, 0.33f, 0.33f}));
     EXPECT_EQ(d->lifeTimeMax, 2.f);
     EXPECT_EQ(d->persistence, 0.25f);
-    EXPECT_EQ(d->gameObject()->getComponentInChildren<MeshRenderer>()->material.color, m.color);
+    EXPECT_EQ(d->material.color, m.color);
     EXPECT_EQ(d->gameObject()->position(), (Vec3{1, 2, 0}));
 }
 

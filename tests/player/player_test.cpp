@@ -35,7 +35,8 @@ struct PlayerTest : ::testing::Test {
         w.frames();  // start hooks
     }
     bool shipOff() const {
-        return !w.mesh->enabled && !w.pin->enabled && !w.attack->enabled && !w.bubble->activeSelf();
+        return !w.mesh->enabled && !w.box->enabled && !w.pin->enabled && !w.attack->enabled &&
+               !w.bubble->activeSelf();
     }
 };
 
@@ -135,7 +136,7 @@ TEST_F(PlayerTest, ReviveResetsTheDragAndTheNextLossIsFatalWithoutNewLives) {
     w.gm->revivePlayer();
     EXPECT_TRUE(w.player->Revived());
     EXPECT_EQ(prefs.getInt("games"), 0);  // the revive takes the game back
-    EXPECT_TRUE(w.mesh->enabled && w.pin->enabled && w.attack->enabled);
+    EXPECT_TRUE(w.mesh->enabled && w.box->enabled && w.pin->enabled && w.attack->enabled);
     EXPECT_FALSE(w.bubble->activeSelf());  // not brought back by the revive
     const Vec3 revive{0, -4, 0};
     EXPECT_EQ(w.pin->TouchPos(), revive);

@@ -14,6 +14,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "platform/physics/components.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderers.h"
@@ -46,6 +47,7 @@ struct ShipWorld {
     PlayerInput* pin = nullptr;
     PlayerController* ctl = nullptr;
     MeshRenderer* mesh = nullptr;
+    BoxCollider* box = nullptr;
     Animator* anim = nullptr;
     std::vector<render::Material> materials{colour(0, 1, 1), colour(0, 1, 0), colour(1, 1, 0)};
 
@@ -62,7 +64,9 @@ struct ShipWorld {
         Template playerDead = proto("playerDead", [](GameObject* o) { o->addComponent<EnemyDead>(); });
         bulletT = proto("bullet", [](GameObject* o) {
             o->tag = "bullet";
+            o->localScale = {0.26f, 0.26f, 0.26f};
             o->addComponent<Bullet>();
+            o->addComponent<SphereCollider>()->isTrigger = true;
             o->addComponent<MeshRenderer>();
             o->addComponent<TrailRenderer>()->enabled = false;
         });
@@ -89,6 +93,10 @@ struct ShipWorld {
             auto* i = o->addComponent<PlayerInput>();
             o->addComponent<PlayerController>()->input = i;
             o->addComponent<MeshRenderer>()->mesh = render::MeshKind::Ship;
+            o->addComponent<BoxCollider>()->size = {0.8f, 0.8f, 1};
+            auto* body = o->addComponent<Rigidbody>();
+            body->isKinematic = true;
+            body->useGravity = false;
             auto* an = o->addComponent<Animator>();
             an->showFlag = "shield";
             an->shows = b->ref();
@@ -100,6 +108,7 @@ struct ShipWorld {
         pin = ship->getComponent<PlayerInput>();
         ctl = ship->getComponent<PlayerController>();
         mesh = ship->getComponent<MeshRenderer>();
+        box = ship->getComponent<BoxCollider>();
         anim = ship->getComponent<Animator>();
     }
 
@@ -168,12 +177,18 @@ public:
     }
 };
 
-inline StandInEnemy* makeEnemy(Engine& e, Vec3 pos, float lives = 5) {
+// A unit cube tagged "enemy"; with `solid` it also has a box collider and a
+// rigid body without gravity, as the enemies have.
+inline StandInEnemy* makeEnemy(Engine& e, Vec3 pos, float lives = 5, bool solid = false) {
     GameObject* o = e.create("enemy");
     o->tag = "enemy";
     o->localPosition = pos;
     auto* en = o->addComponent<StandInEnemy>();
     en->lives = lives;
+    if (solid) {
+        o->addComponent<BoxCollider>();
+        o->addComponent<Rigidbody>()->useGravity = false;
+    }
     return en;
 }
 

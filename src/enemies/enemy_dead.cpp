@@ -23,6 +23,7 @@ void EnemyDead::awake() {
 }
 
 void EnemyDead::setMaterial(const render::Material& m) {
+    material = m;
     for (auto& r : renderers)
         if (MeshRenderer* mr = r.get()) mr->material = m;
 }

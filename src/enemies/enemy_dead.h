@@ -30,6 +30,7 @@ public:
     float persistence = 1;   // share of pieces kept; 1 or more keeps all
     float lifeTimeMax = 0;   // age at which the debris goes; 0 or less: never
     float lifeTime = 0;
+    render::Material material;  // the colour last handed over, as its pieces wear it
 
     void awake() override;
     void start() override;

@@ -17,7 +17,7 @@ constexpr int kFinger = 71;
 constexpr float kMargin = 0.45f;
 constexpr float kShipHalf = 0.45f;
 // Only what comes within this many seconds matters now; the rest is looked at again.
-constexpr float kHorizon = 3.5f;
+constexpr float kHorizon = 1.6f;
 // Bullets take time to climb: a target must be at least this far from the ship.
 constexpr float kShootLead = 1.1f;
 
@@ -128,20 +128,24 @@ float Bot::danger(float shipX, float shipY, float targetX) const {
     return cost;
 }
 
-float Bot::chooseX(float shipX, float shipY) const {
-    // The one to shoot: the nearest cube still far enough away for bullets to get
-    // there, on the screen (bullets above it pass everything).
+float Bot::chooseX(float shipX, float shipY) {
+    // The one to shoot: the same cube as before while it is on the screen and far
+    // enough away for bullets to get there; otherwise the nearest such one.
+    auto timeTo = [&](const Seen& s) { return (s.pos.y - shipY) / std::max(-s.vel.y, 0.2f); };
     const Seen* target = nullptr;
-    float best = 1e9f;
-    for (const Seen& s : seen_) {
-        float down = std::max(-s.vel.y, 0.2f);
-        float t = (s.pos.y - shipY) / down;
-        if (t < kShootLead) continue;
-        if (t < best) {
-            best = t;
-            target = &s;
+    for (const Seen& s : seen_)
+        if (s.id == target_ && timeTo(s) >= kShootLead) target = &s;
+    if (!target) {
+        float best = 1e9f;
+        for (const Seen& s : seen_) {
+            float t = timeTo(s);
+            if (t >= kShootLead && t < best) {
+                best = t;
+                target = &s;
+            }
         }
     }
+    target_ = target ? target->id : 0;
     float want = target ? target->pos.x + target->vel.x * 0.5f : 0.f;
     float bestX = shipX, bestCost = 1e30f;
     for (int i = 0; i <= 48; ++i) {

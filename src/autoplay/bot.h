@@ -40,7 +40,7 @@ public:
 
 private:
     void look(Engine& e);
-    float chooseX(float shipX, float shipY) const;
+    float chooseX(float shipX, float shipY);
     float danger(float shipX, float shipY, float targetX) const;
     void moveFinger(Vec3 shipPos, Vec3 destination);
 
@@ -57,6 +57,7 @@ private:
     Vec3 ship_, shipLast_;
     float shipSpeed_ = 4;
     std::vector<Seen> seen_, last_;
+    uint64_t target_ = 0;  // the cube being shot at, kept until it is gone or too close
     double lastTime_ = 0;
 };
 

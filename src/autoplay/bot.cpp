@@ -204,7 +204,7 @@ void Bot::moveFinger(Vec3 shipPos, Vec3 destination) {
     }
 }
 
-void Bot::draw(Engine& e) {
+void Bot::animate(Engine& e, float) {
     if (!enabled_) return;
     look(e);
     if (!shipSeen_) {

@@ -8,7 +8,7 @@
 // estimates their motion from one frame to the next as an eye would, and acts only
 // through the touch input a person's finger uses. It reads no game state.
 //
-// It decides after each frame is drawn and puts its finger where it wants it for
+// It decides at the end of each frame's logic and puts its finger where it wants it for
 // the next frame, so it plays the same whatever the order of the engine's systems.
 #include <cstdint>
 #include <vector>
@@ -28,7 +28,7 @@ public:
     bool enabled() const { return enabled_; }
 
     // EngineSystem
-    void draw(Engine& e) override;
+    void animate(Engine& e, float dt) override;
     void sceneUnloaded(Engine& e) override;
 
     // What the bot saw of one thing on the screen.

@@ -227,3 +227,15 @@ TEST_F(Enemies, DestroyedEnemiesLeaveTheirPauseHandlersHarmless) {
     EXPECT_EQ(live->gameObject()->getComponent<Rigidbody>()->constraints(), physics::Freeze::PositionZ);
     EXPECT_EQ(gm->OnGamePaused.subscriberCount(), 1u);  // stale entries were dropped
 }
+
+TEST_F(Enemies, AGameWithoutPausesDoesNotKeepEveryEnemyThatEverSubscribed) {
+    for (int i = 0; i < 500; ++i) {
+        spawnEnemy({0, 5, 0})->loseLife(100);
+        frames(1);
+    }
+    Enemy* live = spawnEnemy();
+    EXPECT_LT(gm->OnGamePaused.subscriberCount(), 40u);
+    EXPECT_LT(gm->OnGameUnPaused.subscriberCount(), 40u);
+    gm->pauseGame();  // the live one is still reached
+    EXPECT_EQ(live->gameObject()->getComponent<Rigidbody>()->constraints(), physics::Freeze::All);
+}

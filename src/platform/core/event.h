@@ -14,6 +14,9 @@ namespace sky {
 class Event {
 public:
     void subscribe(const Component* owner, std::function<void()> fn) {
+        // An event that is seldom raised (the pause) would otherwise keep every enemy
+        // that ever subscribed: before the list has to grow, the gone ones make room.
+        if (subs_.size() == subs_.capacity() && raising_ == 0) dropStale();
         subs_.push_back({owner ? owner->gameObject()->ref() : ObjRef{}, owner == nullptr,
                          std::make_shared<const std::function<void()>>(std::move(fn))});
     }
@@ -32,13 +35,15 @@ public:
             (*fn)();
         }
         --raising_;
-        if (stale && raising_ == 0)
-            std::erase_if(subs_, [](const Sub& s) { return !s.ownerless && !s.owner.get(); });
+        if (stale && raising_ == 0) dropStale();
     }
     size_t subscriberCount() const { return subs_.size(); }
     void clear() { subs_.clear(); }
 
 private:
+    void dropStale() {
+        std::erase_if(subs_, [](const Sub& s) { return !s.ownerless && !s.owner.get(); });
+    }
     struct Sub {
         ObjRef owner;
         bool ownerless;

@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build deps deps-test bench clean
+.PHONY: play test build deps deps-test bench fuzz clean
 
 deps:
 	@bash tools/deps.sh
@@ -27,6 +27,15 @@ test: deps-test
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+
+# Fuzzes the scene loader for FUZZ_SECONDS (default 300); new finds go to
+# build-fuzz/corpus, the small kept corpus is tests/data/corpus.
+FUZZ_SECONDS ?= 300
+fuzz: deps-test
+	@[ -f build-fuzz/build.ninja ] || CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSKY_REAL_PLATFORM=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
+	cmake --build build-fuzz --target fuzz_loader -j $(JOBS)
+	mkdir -p build-fuzz/corpus
+	./build-fuzz/fuzz_loader -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -dict=tests/data/fuzz.dict build-fuzz/corpus tests/data/corpus
 
 clean:
 	rm -rf $(BUILD)

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/core/engine.h"
+#include "platform/physics/components.h"
 #include "platform/physics/world.h"
 
 using namespace sky;
@@ -97,8 +99,57 @@ void run(benchmark::State& state, bool fast) {
 void BM_PhysicsStep_FastBullets(benchmark::State& state) { run(state, true); }
 void BM_PhysicsStep_BulletsAsTriggerVolumes(benchmark::State& state) { run(state, false); }
 
+// The same moment through the engine: bullet objects with sphere colliders moved by
+// their own physics tick, enemy objects with box colliders, some with rigid bodies.
+// One frame of 0.02 s is one physics step plus the engine's own work around it.
+class Flight : public ComponentOf<Flight> {
+public:
+    static constexpr const char* kKind = "BenchFlight";
+    void fixedUpdate() override {
+        GameObject* o = gameObject();
+        Vec3 p = o->localPosition;
+        p.y += 10.f * Engine::kFixedStep;
+        if (p.y > 15.f) p.y -= 20.f;
+        o->localPosition = p;
+    }
+};
+
+void BM_EngineFrame_FastBullets(benchmark::State& state) {
+    Engine e;
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<float> u01(0, 1);
+    for (int i = 0; i < 50; ++i) {
+        GameObject* o = e.create("enemy");
+        o->localPosition = {-5.4f + 1.2f * float(i % 10), 4.f + 1.5f * float(i / 10), 0};
+        o->addComponent<BoxCollider>();
+        if (i % 5 < 2) {
+            auto* rb = o->addComponent<Rigidbody>();
+            rb->useGravity = false;
+            rb->freezePositionZ = true;
+        }
+    }
+    for (float x : {-7.f, 7.f}) {
+        GameObject* o = e.create("wall");
+        o->localPosition = {x, 5, 0};
+        auto* c = o->addComponent<BoxCollider>();
+        c->size = {1, 40, 4};
+        c->isTrigger = true;
+    }
+    for (int i = 0; i < 2000; ++i) {
+        GameObject* o = e.create("bullet");
+        o->localPosition = {-6.f + 12.f * u01(rng), -5.f + 20.f * u01(rng), 0};
+        auto* c = o->addComponent<SphereCollider>();
+        c->radius = 0.08f;
+        c->isTrigger = true;
+        o->addComponent<Flight>();
+    }
+    for (int i = 0; i < 50; ++i) e.frame(Engine::kFixedStep);
+    for (auto _ : state) e.frame(Engine::kFixedStep);
+}
+
 }  // namespace
 
+BENCHMARK(BM_EngineFrame_FastBullets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsStep_FastBullets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsStep_BulletsAsTriggerVolumes)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,9 @@
 #include <iostream>
 
 #include "app/options.h"
+#ifdef SKY_HAVE_REAL_PLATFORM
+#include "app/real_mode.h"
+#endif
 #include "app/session.h"
 
 #ifndef SKY_VERSION
@@ -50,12 +53,13 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (o.headless) return runHeadless(o);
-    // TODO: the window backend; until it lands, the game runs headless.
-    std::cerr << "skyshaft: no window backend yet; running headless for 60 s\n";
-    Options h = o;
-    h.headless = true;
-    if (!h.until) h.until = 60;
-    return runHeadless(h);
+#ifdef SKY_HAVE_REAL_PLATFORM
+    if (o.benchRender) return runBenchRender(o);
+    return runWindowed(o);
+#else
+    std::cerr << "skyshaft: built without the window backend; use --headless\n";
+    return 1;
+#endif
 }
 
 }  // namespace sky::app

@@ -1,5 +1,8 @@
 #include "game/game_manager.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "enemies/enemy_dead.h"
 #include "frontend/audio_manager.h"
 #include "game/scene_loader.h"
@@ -131,10 +134,20 @@ void GameManager::checkBestStreak(int streak) {
     if (engine().prefs().getInt("streak") < streak) engine().prefs().setInt("streak", streak);
 }
 
-void GameManager::incrementCubesDestroyed() { engine().prefs().setInt("cubes", engine().prefs().getInt("cubes") + 1); }
+namespace {
+// A counter at the end of the 32-bit range stays there rather than wrapping to the
+// other end (which would also be undefined behaviour).
+void bump(Prefs& p, std::string_view key, int delta) {
+    int64_t v = int64_t(p.getInt(key)) + delta;
+    v = std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
+    p.setInt(key, int32_t(v));
+}
+}  // namespace
 
-void GameManager::incrementGamesPlayed() { engine().prefs().setInt("games", engine().prefs().getInt("games") + 1); }
+void GameManager::incrementCubesDestroyed() { bump(engine().prefs(), "cubes", +1); }
 
-void GameManager::decrementGamesPlayer() { engine().prefs().setInt("games", engine().prefs().getInt("games") - 1); }
+void GameManager::incrementGamesPlayed() { bump(engine().prefs(), "games", +1); }
+
+void GameManager::decrementGamesPlayer() { bump(engine().prefs(), "games", -1); }
 
 }  // namespace sky

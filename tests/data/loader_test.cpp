@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "enemies/enemy_dead.h"
 #include "game/game_manager.h"
 #include "platform/data/game_data.h"
@@ -101,4 +104,19 @@ TEST(SceneData, ShippedDataLoads) {
     GameData d(e);
     EXPECT_NO_THROW(d.loadFolder(data::defaultDataDir()));
     EXPECT_GE(d.sceneCount(), 2);
+}
+
+// The fuzzer's kept inputs: each either loads or is refused with a data error.
+TEST(SceneData, FuzzCorpusLoadsOrIsRefused) {
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (auto& f : fs::directory_iterator(fs::path(SKY_SOURCE_DIR) / "tests/data/corpus")) {
+        std::ifstream in(f.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Engine e;
+        std::string err = load(e, text);
+        SUCCEED() << f.path() << ": " << (err.empty() ? "loaded" : err);
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }

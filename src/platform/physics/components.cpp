@@ -167,7 +167,8 @@ void PhysicsSystem::add(Collider* c) {
 }
 
 // The last collider of the engine takes the world with it: the next scene's colliders
-// find a fresh one. It happens when the objects go, never inside a physics step.
+// find a fresh one. Objects go at the end of a frame or at a scene load, never inside a
+// physics step, so the engine is not walking its systems when this one leaves.
 void PhysicsSystem::remove(Collider* c) {
     world_.remove(c->body_);
     colliders_[c->index_] = nullptr;
@@ -194,7 +195,11 @@ void PhysicsSystem::sync(Collider& c) {
     d.centre = c.centre;
     d.trigger = c.isTrigger;
     d.user = c.index_;
-    Rigidbody* rb = o.getComponent<Rigidbody>();
+    if (o.components().size() != c.componentsSeen_) {
+        c.rigidbody_ = o.getComponent<Rigidbody>();
+        c.componentsSeen_ = o.components().size();
+    }
+    Rigidbody* rb = c.rigidbody_;
     if (rb) {
         d.hasBody = true;
         d.mass = rb->mass;

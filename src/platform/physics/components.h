@@ -37,6 +37,9 @@ private:
     PhysicsSystem* system_ = nullptr;
     uint32_t index_ = 0;
     physics::BodyId body_;
+    // The object's rigid body, looked up again only when the object gains components.
+    class Rigidbody* rigidbody_ = nullptr;
+    size_t componentsSeen_ = 0;
     physics::BodyDesc lastDesc_;
     physics::Transform lastPose_;
     bool lastEnabled_ = true;

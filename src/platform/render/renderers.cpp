@@ -1,5 +1,7 @@
 #include "platform/render/renderers.h"
 
+#include "platform/render/camera.h"
+
 namespace sky {
 
 namespace {
@@ -15,4 +17,42 @@ void TrailRenderer::fields(FieldList<TrailRenderer>& f) {
     f.add("time", &TrailRenderer::time).add("width", &TrailRenderer::width).add("material", &TrailRenderer::material);
 }
 
+void TrailRenderer::update() {
+    // Only an enabled trail gets ticks, so a trail switched off stops growing.
+    double now = engine().time();
+    points_.push_back({gameObject()->position(), 0});
+    births_.push_back(now);
+    while (!births_.empty() && now - births_.front() > double(time)) {
+        births_.pop_front();
+        points_.pop_front();
+    }
+}
+
+namespace render {
+
+RenderFrame collectFrame(Engine& e) {
+    RenderFrame f;
+    if (Camera* cam = Camera::main()) f.camera = cam->view();
+    double now = e.time();
+    for (Component* c : e.liveComponents()) {
+        if (!c || !c->enabled) continue;
+        GameObject* o = c->gameObject();
+        if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+            if (!o->activeInHierarchy()) continue;
+            f.items.push_back({mr->mesh, o->worldMatrix(), mr->material});
+        } else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) {
+            if (!o->activeInHierarchy() || tr->points().size() < 2) continue;
+            TrailItem t;
+            t.width = tr->width;
+            t.time = tr->time;
+            t.color = tr->material.color;
+            for (size_t i = 0; i < tr->points().size(); ++i)
+                t.points.push_back({tr->points()[i].pos, float(now - tr->birthOf(i))});
+            f.trails.push_back(std::move(t));
+        }
+    }
+    return f;
+}
+
+}  // namespace render
 }  // namespace sky

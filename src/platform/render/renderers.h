@@ -1,7 +1,9 @@
 #pragma once
-// Mesh and trail renderers: what an object looks like. Each renderer holds its own
-// copy of its material, so recolouring one bullet or cube leaves the others alone.
-// Switching a renderer off (enabled = false) hides it; the object goes on existing.
+// What a scene object looks like: a mesh with its own material copy, and a trail
+// ribbon left behind a moving object. collectFrame() turns the scene into the
+// plain list a renderer draws.
+#include <deque>
+
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 #include "platform/render/frame.h"
@@ -14,18 +16,32 @@ public:
     static void fields(FieldList<MeshRenderer>& f);
 
     render::MeshKind mesh = render::MeshKind::Cube;
+    // Each object's own copy: changing it never changes another object's look.
     render::Material material;
 };
 
-// A ribbon behind a moving object that fades out over `time` seconds.
 class TrailRenderer : public ComponentOf<TrailRenderer> {
 public:
     static constexpr const char* kKind = "TrailRenderer";
     static void fields(FieldList<TrailRenderer>& f);
 
-    float time = 0.3f;
-    float width = 0.1f;
-    render::Material material;
+    float time = 0.3f;   // seconds a point of the ribbon lasts
+    float width = 0.15f;
+    render::Material material;  // its colour and opacity tint the ribbon
+
+    void update() override;
+    void clear() { points_.clear(); }
+    const std::deque<render::TrailItem::Point>& points() const { return points_; }
+    double birthOf(size_t i) const { return births_[i]; }
+
+private:
+    std::deque<render::TrailItem::Point> points_;
+    std::deque<double> births_;
 };
+
+namespace render {
+// The main camera's view and every visible mesh and trail of the scene.
+RenderFrame collectFrame(Engine& e);
+}  // namespace render
 
 }  // namespace sky

@@ -1,0 +1,226 @@
+#include "app/real_mode.h"
+
+// Only built with the window backend (sky_real); a headless-only build leaves it out.
+#ifdef SKY_HAVE_REAL_PLATFORM
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "app/extensions.h"
+#include "app/session.h"
+#include "platform/audio/audio.h"
+#include "platform/data/game_data.h"
+#include "platform/render/font_path.h"
+#include "platform/render/frame_prep.h"
+#include "platform/render/gl/font_atlas.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/render_system.h"
+#include "platform/render/showcase.h"
+#include "platform/sdl/events.h"
+#include "platform/sdl/gl_window.h"
+#include "platform/sdl/sdl_audio.h"
+
+namespace sky::app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A frame may catch up at most this much game time: a window dragged for seconds
+// or a laptop waking up must not run hundreds of physics steps at once.
+constexpr float kMaxFrameTime = 0.1f;
+// Without vsync (no compositor, offscreen) the loop still keeps to about this rate.
+constexpr double kMinFrameSeconds = 1.0 / 60;
+
+// What the script's "screenshot" command talks to while a window is open.
+struct Screenshots {
+    std::string pending;  // file to write after the next frame is drawn
+};
+Screenshots* g_screenshots = nullptr;
+
+// Every session knows "T screenshot FILE", so one script serves both modes; a
+// headless run has no picture and skips it.
+RegisterSessionExtension screenshotCommand([](Session& s) {
+    s.addCommand("screenshot", {1, 1, "screenshot FILE", {}}, [](const ScriptLine& l) {
+        if (g_screenshots) g_screenshots->pending = l.args[0];
+    });
+});
+
+// Hands this frame's touches and back key to the game at the input step.
+class WindowInput final : public EngineSystem {
+public:
+    void readInput(Engine&) override {
+        tracker.frame(touches);
+        back = backDown;
+        backDown = false;
+    }
+    sdl::TouchTracker tracker;
+    std::vector<sdl::FrameTouch> touches;  // this frame's, first finger first
+    bool back = false;
+    bool backDown = false;  // collected by the event pump since the last frame
+};
+
+std::filesystem::path soundsFile(const Options& o) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!o.data.empty() && fs::exists(fs::path(o.data) / "sounds.json", ec)) return fs::path(o.data) / "sounds.json";
+    return data::defaultDataDir() / "sounds.json";
+}
+
+struct Display {
+    std::unique_ptr<sdl::GlWindow> window;
+    std::unique_ptr<render::GlRenderer> renderer;
+};
+
+// The window, its renderer and the font, or a one-line reason on stderr.
+bool openDisplay(const Options& o, bool hidden, Display& d) {
+    std::string error;
+    d.window = sdl::GlWindow::open({.fullscreen = o.fullscreen, .vsync = !hidden, .hidden = hidden}, error);
+    if (!d.window) {
+        std::cerr << "skyshaft: " << error << "; use --headless to run without a window\n";
+        return false;
+    }
+    d.renderer = render::GlRenderer::create(error);
+    if (!d.renderer) {
+        std::cerr << "skyshaft: " << error << "\n";
+        return false;
+    }
+    render::FontLookup font = render::findFont(o.font);
+    if (!font.error.empty()) {
+        std::cerr << "skyshaft: " << font.error << "\n";
+        return false;
+    }
+    render::FontAtlas atlas;
+    if (!render::bakeFontAtlas(font.path, atlas, error)) {
+        std::cerr << "skyshaft: " << error << "\n";
+        return false;
+    }
+    d.renderer->setFont(atlas);
+    int w = 0, h = 0;
+    d.window->drawableSize(w, h);
+    d.renderer->setWindowSize(w, h);
+    return true;
+}
+
+}  // namespace
+
+int runWindowed(const Options& o) {
+    Display d;
+    if (!openDisplay(o, false, d)) return 1;
+    std::unique_ptr<audio::AudioOut> sound = sdl::openAudioOrSilence(soundsFile(o).string());
+    // TODO: hand `sound` to the engine's audio facility once it has one, so the
+    // AudioManager's effects and music reach the device.
+    try {
+        Session s(o);
+        s.loadScript();
+        Screenshots shots;
+        g_screenshots = &shots;
+        struct Reset {
+            ~Reset() { g_screenshots = nullptr; }
+        } reset;
+
+        render::RenderSystem drawing(*d.renderer);
+        drawing.afterDraw = [&] {
+            if (shots.pending.empty()) return;
+            const render::PlayArea a = d.renderer->playArea();
+            if (!render::writePng(shots.pending, a.width, a.height, d.renderer->readPlayArea()))
+                std::cerr << "skyshaft: cannot write the screenshot '" << shots.pending << "'\n";
+            shots.pending.clear();
+        };
+        WindowInput input;
+        Engine& e = s.engine();
+        e.addSystem(&input);
+        e.addSystem(&drawing);
+        e.setScreen(d.renderer->screen());
+        s.begin();
+
+        sdl::EventPump pump;
+        auto last = Clock::now();
+        for (;;) {
+            sdl::WindowEvents we;
+            pump.poll(*d.window, d.renderer->playArea(), input.tracker, we);
+            if (we.quit) break;
+            input.backDown = input.backDown || we.backPressed;
+            if (we.resized) {
+                int w = 0, h = 0;
+                d.window->drawableSize(w, h);
+                d.renderer->setWindowSize(w, h);
+            }
+            e.setScreen(d.renderer->screen());
+            auto now = Clock::now();
+            float dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameTime);
+            last = now;
+            if (!s.step(dt)) break;
+            d.window->swap();
+            // Keep to about 60 frames a second when the swap does not wait for the
+            // display (and sleep more while minimised).
+            double spent = std::chrono::duration<double>(Clock::now() - now).count();
+            double floor = we.minimized ? 0.05 : kMinFrameSeconds;
+            if (spent < floor) std::this_thread::sleep_for(std::chrono::duration<double>(floor - spent));
+        }
+        e.removeSystem(&drawing);
+        e.removeSystem(&input);
+        s.finish();
+        return 0;
+    } catch (const ScriptError& err) {
+        std::cerr << "skyshaft: bad script: " << err.what() << "\n";
+        return 2;
+    } catch (const std::exception& err) {
+        std::cerr << "skyshaft: " << err.what() << "\n";
+        return 1;
+    }
+}
+
+int runBenchRender(const Options& o) {
+    Display d;
+    if (!openDisplay(o, true, d)) return 1;
+    constexpr int kWarmup = 10, kFrames = 120;
+    render::ShowcaseCounts counts;  // 2,000 bullets, 40 cubes, 200 debris pieces
+    std::vector<double> frameMs, prepMs, submitMs;
+    render::PreparedScene prepared;
+    std::vector<render::UiVertex> ui;
+    render::FontAtlas noFont;
+    for (int i = 0; i < kWarmup + kFrames; ++i) {
+        render::RenderFrame f = render::makeShowcaseFrame(counts, true, float(i) / 60);
+        // Our own work outside the driver, done again on its own to time it.
+        auto t0 = Clock::now();
+        render::prepareScene(f, prepared);
+        ui.clear();
+        render::layoutUi(f.ui, noFont, ui);
+        auto t1 = Clock::now();
+        d.renderer->draw(f);
+        auto t2 = Clock::now();
+        (void)d.renderer->readPlayArea();  // waits until the frame is really drawn
+        auto t3 = Clock::now();
+        d.window->swap();
+        if (i < kWarmup) continue;
+        prepMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        submitMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        frameMs.push_back(std::chrono::duration<double, std::milli>(t3 - t1).count());
+    }
+    auto stats = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        double sum = 0;
+        for (double x : v) sum += x;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "mean %.2f ms, median %.2f ms, worst %.2f ms", sum / double(v.size()),
+                      v[v.size() / 2], v.back());
+        return std::string(buf);
+    };
+    const auto& st = d.renderer->lastStats();
+    const render::PlayArea a = d.renderer->playArea();
+    std::cout << "render benchmark: " << counts.bullets << " bullets, " << counts.cubes << " cubes, " << counts.debris
+              << " debris, post-processing on, " << a.width << "x" << a.height << ", " << kFrames << " frames\n"
+              << "  draw calls " << st.drawCalls << ", instances " << st.instances << "\n"
+              << "  frame (submit + GPU until done): " << stats(frameMs) << "\n"
+              << "  submit (our code and the driver's command recording): " << stats(submitMs) << "\n"
+              << "  our CPU work outside GL (batching, sorting, ribbons, text): " << stats(prepMs) << "\n";
+    return 0;
+}
+
+}  // namespace sky::app
+
+#endif  // SKY_HAVE_REAL_PLATFORM

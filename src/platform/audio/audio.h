@@ -1,0 +1,36 @@
+#pragma once
+// What the game asks of the sound system: one effects source for short clips that
+// may overlap, and one music source that loops. Clips are named ("shot", "hit",
+// "explosion", "powerup", "enemyShot", "click", "music", see data/sounds.json).
+//
+// A disabled source is silent: a one-shot asked of a disabled effects source plays
+// nothing and is not remembered; disabling the music source stops the music, and
+// enabling it again starts the current music clip anew from its beginning (the music
+// source is one that plays when it is enabled).
+#include <string_view>
+
+namespace sky::audio {
+
+class AudioOut {
+public:
+    virtual ~AudioOut() = default;
+    // Plays `clip` once on the effects source at `volume` (1 = as synthesized).
+    // Unknown clip names play nothing.
+    virtual void playOneShot(std::string_view clip, float volume) = 0;
+    // Makes `clip` the music source's clip and starts it from the beginning, looping,
+    // if the music source is enabled.
+    virtual void playMusic(std::string_view clip) = 0;
+    virtual void setEffectsOn(bool on) = 0;
+    virtual void setMusicOn(bool on) = 0;
+};
+
+// No sound at all: headless runs and machines without an audio device.
+class NullAudio final : public AudioOut {
+public:
+    void playOneShot(std::string_view, float) override {}
+    void playMusic(std::string_view) override {}
+    void setEffectsOn(bool) override {}
+    void setMusicOn(bool) override {}
+};
+
+}  // namespace sky::audio

@@ -1,0 +1,236 @@
+#include "platform/audio/sound_book.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace sky::audio {
+namespace {
+
+using nlohmann::json;
+
+// Thrown with the place in the file where reading stopped; caught at the top.
+struct BadRecipe {
+    std::string where, what;
+};
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) { throw BadRecipe{where, what}; }
+
+const json& objectAt(const json& j, const std::string& where) {
+    if (!j.is_object()) fail(where, "must be an object");
+    return j;
+}
+
+void onlyKnownKeys(const json& j, const std::string& where, std::initializer_list<const char*> keys) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        for (const char* k : keys) known = known || it.key() == k;
+        if (!known) fail(where + "." + it.key(), "is not a known field");
+    }
+}
+
+float number(const json& j, const std::string& where, float lo, float hi) {
+    if (!j.is_number()) fail(where, "must be a number");
+    double v = j.get<double>();
+    if (v < lo || v > hi) {
+        std::ostringstream s;
+        s << "must be between " << lo << " and " << hi << " (is " << v << ")";
+        fail(where, s.str());
+    }
+    return float(v);
+}
+
+// A frequency is a number of Hz or a note name such as "A4".
+float frequency(const json& j, const std::string& where) {
+    if (j.is_string()) {
+        float f = noteFrequency(j.get<std::string>());
+        if (f <= 0) fail(where, "'" + j.get<std::string>() + "' is not a note name (like A4, C#5, Bb3)");
+        return f;
+    }
+    return number(j, where, 0, 20000);
+}
+
+Layer readLayer(const json& j, const std::string& where, bool pitched = true) {
+    objectAt(j, where);
+    onlyKnownKeys(j, where, {"wave", "duty", "freq", "freqEnd", "sweepTime", "start", "gate", "attack", "decay",
+                             "sustain", "release", "volume", "vibratoHz", "vibratoSemitones", "arpeggio", "arpeggioHz",
+                             "lowpass", "lowpassEnd", "resonance", "highpass", "seed"});
+    Layer l;
+    if (!j.contains("wave")) fail(where + ".wave", "is missing");
+    const json& w = j["wave"];
+    static const std::pair<const char*, Wave> waves[] = {{"square", Wave::Square}, {"triangle", Wave::Triangle},
+                                                         {"saw", Wave::Saw}, {"sine", Wave::Sine}, {"noise", Wave::Noise}};
+    bool found = false;
+    for (auto& [name, wave] : waves) {
+        if (w.is_string() && w.get<std::string>() == name) {
+            l.wave = wave;
+            found = true;
+        }
+    }
+    if (!found) fail(where + ".wave", "must be one of square, triangle, saw, sine, noise");
+    auto opt = [&](const char* key, float& field, float lo, float hi) {
+        if (j.contains(key)) field = number(j[key], where + "." + key, lo, hi);
+    };
+    if (j.contains("freq")) l.freq = frequency(j["freq"], where + ".freq");
+    else if (pitched && l.wave != Wave::Noise) fail(where + ".freq", "is missing");
+    if (j.contains("freqEnd")) l.freqEnd = frequency(j["freqEnd"], where + ".freqEnd");
+    if (l.wave != Wave::Noise && pitched && l.freq <= 0) fail(where + ".freq", "must be above 0");
+    if (l.wave == Wave::Noise && !j.contains("freq")) l.freq = 0;
+    opt("duty", l.duty, 0.01f, 0.99f);
+    opt("sweepTime", l.sweepTime, 0, 30);
+    opt("start", l.start, 0, 30);
+    opt("gate", l.gate, 0.001f, 30);
+    opt("attack", l.attack, 0, 30);
+    opt("decay", l.decay, 0, 30);
+    opt("sustain", l.sustain, 0, 1);
+    opt("release", l.release, 0, 30);
+    opt("volume", l.volume, 0, 4);
+    opt("vibratoHz", l.vibratoHz, 0, 100);
+    opt("vibratoSemitones", l.vibratoSemitones, -24, 24);
+    opt("arpeggioHz", l.arpeggioHz, 0, 200);
+    opt("lowpass", l.lowpass, 0, 24000);
+    opt("lowpassEnd", l.lowpassEnd, 0, 24000);
+    opt("resonance", l.resonance, 0, 0.95f);
+    opt("highpass", l.highpass, 0, 24000);
+    if (j.contains("seed")) l.seed = uint32_t(number(j["seed"], where + ".seed", 1, 1e9f));
+    if (j.contains("arpeggio")) {
+        const json& a = j["arpeggio"];
+        if (!a.is_array() || a.empty()) fail(where + ".arpeggio", "must be a non-empty array of semitones");
+        for (size_t i = 0; i < a.size(); ++i)
+            l.arpeggio.push_back(number(a[i], where + ".arpeggio[" + std::to_string(i) + "]", -48, 48));
+    }
+    return l;
+}
+
+ClipRecipe readClip(const json& j, const std::string& where) {
+    objectAt(j, where);
+    onlyKnownKeys(j, where, {"layers", "peak"});
+    ClipRecipe c;
+    if (j.contains("peak")) c.peak = number(j["peak"], where + ".peak", 0.01f, 1);
+    if (!j.contains("layers") || !j["layers"].is_array() || j["layers"].empty())
+        fail(where + ".layers", "must be a non-empty array");
+    for (size_t i = 0; i < j["layers"].size(); ++i)
+        c.layers.push_back(readLayer(j["layers"][i], where + ".layers[" + std::to_string(i) + "]"));
+    return c;
+}
+
+Track readTrack(const json& j, const std::string& where) {
+    objectAt(j, where);
+    onlyKnownKeys(j, where, {"name", "instrument", "kit", "pattern", "gateSteps", "echoSteps", "echoGain", "volume"});
+    Track t;
+    if (j.contains("kit") == j.contains("instrument")) fail(where, "needs exactly one of 'instrument' and 'kit'");
+    if (j.contains("instrument")) t.instrument = readLayer(j["instrument"], where + ".instrument", false);
+    if (j.contains("kit")) {
+        const json& kit = objectAt(j["kit"], where + ".kit");
+        for (auto it = kit.begin(); it != kit.end(); ++it)
+            t.kit[it.key()] = readClip(it.value(), where + ".kit." + it.key());
+        if (t.kit.empty()) fail(where + ".kit", "must name at least one hit");
+    }
+    if (j.contains("gateSteps")) t.gateSteps = number(j["gateSteps"], where + ".gateSteps", 0.05f, 1);
+    if (j.contains("echoSteps")) t.echoSteps = int(number(j["echoSteps"], where + ".echoSteps", 0, 64));
+    if (j.contains("echoGain")) t.echoGain = number(j["echoGain"], where + ".echoGain", 0, 0.9f);
+    if (j.contains("volume")) t.volume = number(j["volume"], where + ".volume", 0, 4);
+    if (!j.contains("pattern") || !j["pattern"].is_array() || j["pattern"].empty())
+        fail(where + ".pattern", "must be a non-empty array of bars");
+    const json& bars = j["pattern"];
+    for (size_t b = 0; b < bars.size(); ++b) {
+        std::string at = where + ".pattern[" + std::to_string(b) + "]";
+        if (!bars[b].is_string()) fail(at, "must be a string of steps");
+        std::istringstream in(bars[b].get<std::string>());
+        for (std::string tok; in >> tok;) {
+            bool ok = tok == "." || (tok == "-" && t.kit.empty()) ||
+                      (t.kit.empty() ? noteFrequency(tok) > 0 : t.kit.count(tok) > 0);
+            if (!ok) fail(at, "step '" + tok + "' is " + (t.kit.empty() ? "not a note, '-' or '.'" : "not in the kit nor '.'"));
+            t.pattern.push_back(tok);
+        }
+    }
+    if (t.pattern.empty()) fail(where + ".pattern", "has no steps");
+    if (t.pattern.front() == "-") fail(where + ".pattern[0]", "cannot start by holding a note");
+    return t;
+}
+
+MusicRecipe readMusic(const json& j, const std::string& where) {
+    objectAt(j, where);
+    onlyKnownKeys(j, where, {"bpm", "stepsPerBeat", "tracks", "peak"});
+    MusicRecipe m;
+    if (j.contains("bpm")) m.bpm = number(j["bpm"], where + ".bpm", 20, 400);
+    if (j.contains("stepsPerBeat")) m.stepsPerBeat = int(number(j["stepsPerBeat"], where + ".stepsPerBeat", 1, 16));
+    if (j.contains("peak")) m.peak = number(j["peak"], where + ".peak", 0.01f, 1);
+    if (!j.contains("tracks") || !j["tracks"].is_array() || j["tracks"].empty())
+        fail(where + ".tracks", "must be a non-empty array");
+    size_t longest = 0;
+    for (size_t i = 0; i < j["tracks"].size(); ++i) {
+        m.tracks.push_back(readTrack(j["tracks"][i], where + ".tracks[" + std::to_string(i) + "]"));
+        longest = std::max(longest, m.tracks.back().pattern.size());
+    }
+    for (size_t i = 0; i < m.tracks.size(); ++i) {
+        if (longest % m.tracks[i].pattern.size() != 0)
+            fail(where + ".tracks[" + std::to_string(i) + "].pattern",
+                 "has " + std::to_string(m.tracks[i].pattern.size()) + " steps, which does not divide the loop's " +
+                     std::to_string(longest));
+    }
+    return m;
+}
+
+}  // namespace
+
+bool parseSoundBook(std::string_view text, const std::string& fileName, SoundBook& out, std::string& error) {
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        error = fileName + ": not valid JSON (" + e.what() + ")";
+        return false;
+    }
+    try {
+        SoundBook book;
+        objectAt(root, "(top)");
+        onlyKnownKeys(root, "(top)", {"version", "effectsVolume", "musicVolume", "clips", "music"});
+        if (!root.contains("version") || !root["version"].is_number_integer() || root["version"].get<int>() != 1)
+            fail("version", "must be 1");
+        if (root.contains("effectsVolume")) book.effectsVolume = number(root["effectsVolume"], "effectsVolume", 0, 4);
+        if (root.contains("musicVolume")) book.musicVolume = number(root["musicVolume"], "musicVolume", 0, 4);
+        if (root.contains("clips")) {
+            const json& clips = objectAt(root["clips"], "clips");
+            for (auto it = clips.begin(); it != clips.end(); ++it)
+                book.clips[it.key()] = readClip(it.value(), "clips." + it.key());
+        }
+        if (root.contains("music")) {
+            const json& music = objectAt(root["music"], "music");
+            for (auto it = music.begin(); it != music.end(); ++it) {
+                if (book.clips.count(it.key())) fail("music." + it.key(), "has the name of an effect clip");
+                book.music[it.key()] = readMusic(it.value(), "music." + it.key());
+            }
+        }
+        out = std::move(book);
+        return true;
+    } catch (const BadRecipe& e) {
+        error = fileName + ": " + e.where + " " + e.what;
+        return false;
+    } catch (const json::exception& e) {
+        error = fileName + ": " + e.what();
+        return false;
+    }
+}
+
+bool loadSoundBook(const std::string& path, SoundBook& out, std::string& error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream s;
+    s << f.rdbuf();
+    return parseSoundBook(s.str(), path, out, error);
+}
+
+ClipBank synthesizeAll(const SoundBook& book, int sampleRate) {
+    ClipBank bank;
+    for (const auto& [name, recipe] : book.clips)
+        bank[name] = std::make_shared<const Clip>(Clip{renderClip(recipe, sampleRate)});
+    for (const auto& [name, recipe] : book.music)
+        bank[name] = std::make_shared<const Clip>(Clip{renderMusic(recipe, sampleRate)});
+    return bank;
+}
+
+}  // namespace sky::audio

@@ -1,0 +1,221 @@
+#include "platform/audio/synth.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sky::audio {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// A small xorshift stream per noise layer: the same seed, the same hiss.
+struct Noise {
+    uint32_t s;
+    float next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return float(s & 0xFFFFFF) / float(0x7FFFFF) - 1.f;
+    }
+};
+
+float envelope(const Layer& l, double t) {
+    double level;
+    if (t < l.attack) {
+        level = l.attack > 0 ? t / l.attack : 1;
+    } else {
+        double d = t - l.attack;
+        level = l.decay > 0 ? l.sustain + (1 - l.sustain) * std::exp(-5 * d / l.decay) : l.sustain;
+        if (t >= l.gate) {
+            // Release from wherever the envelope stood at the gate.
+            double atGate = l.gate < l.attack ? (l.attack > 0 ? l.gate / l.attack : 1)
+                            : l.decay > 0 ? l.sustain + (1 - l.sustain) * std::exp(-5 * (l.gate - l.attack) / l.decay)
+                                          : l.sustain;
+            double r = t - l.gate;
+            if (l.release <= 0 || r >= l.release) return 0;
+            // Exponential fall, bent to reach exactly zero at the end: no click.
+            level = atGate * (std::exp(-5 * r / l.release) - std::exp(-5.0)) / (1 - std::exp(-5.0));
+        }
+    }
+    return float(level);
+}
+
+double sweep(double from, double to, double t, double time) {
+    if (to <= 0 || from <= 0 || time <= 0) return from;
+    double k = std::min(t / time, 1.0);
+    return from * std::pow(to / from, k);
+}
+
+// Zavalishin's state-variable low-pass: stable at any cutoff, resonance optional.
+struct LowPass {
+    double ic1 = 0, ic2 = 0, a1 = 0, a2 = 0, a3 = 0;
+    void set(double cutoff, double resonance, int rate) {
+        double fc = std::clamp(cutoff, 20.0, rate * 0.49);
+        double g = std::tan(kTwoPi * 0.5 * fc / rate);
+        double k = 2 - 2 * std::clamp(resonance, 0.0, 0.95);
+        a1 = 1 / (1 + g * (g + k));
+        a2 = g * a1;
+        a3 = g * a2;
+    }
+    double step(double x) {
+        double v3 = x - ic2;
+        double v1 = a1 * ic1 + a2 * v3;
+        double v2 = ic2 + a2 * ic1 + a3 * v3;
+        ic1 = 2 * v1 - ic1;
+        ic2 = 2 * v2 - ic2;
+        return v2;
+    }
+};
+
+// Adds one layer into `out` starting at sample `offset`; indices past the end wrap
+// around when `wrap` is set (the music loop), otherwise the buffer is long enough.
+void renderLayer(const Layer& l, int rate, std::vector<float>& out, size_t offset, bool wrap, float gain) {
+    const double length = l.gate + std::max(0.f, l.release);
+    const auto samples = size_t(std::ceil(length * rate));
+    Noise noise{l.seed ? l.seed : 1};
+    double phase = 0, held = noise.next(), holdPhase = 0;
+    LowPass lp;
+    double hpPrevIn = 0, hpPrevOut = 0;
+    const double hpAlpha = l.highpass > 0 ? 1 / (1 + kTwoPi * l.highpass / rate) : 0;
+    const double sweepTime = l.sweepTime > 0 ? l.sweepTime : l.gate;
+    for (size_t i = 0; i < samples; ++i) {
+        double t = double(i) / rate;
+        double f = sweep(l.freq, l.freqEnd, t, sweepTime);
+        if (l.vibratoHz > 0 && l.vibratoSemitones != 0)
+            f *= std::pow(2.0, l.vibratoSemitones / 12.0 * std::sin(kTwoPi * l.vibratoHz * t));
+        if (!l.arpeggio.empty() && l.arpeggioHz > 0) {
+            size_t step = size_t(t * l.arpeggioHz) % l.arpeggio.size();
+            f *= std::pow(2.0, l.arpeggio[step] / 12.0);
+        }
+        double s = 0;
+        switch (l.wave) {
+            case Wave::Square: s = phase < l.duty ? 1 : -1; break;
+            case Wave::Triangle: s = 4 * std::abs(phase - 0.5) - 1; break;
+            case Wave::Saw: s = 2 * phase - 1; break;
+            case Wave::Sine: s = std::sin(kTwoPi * phase); break;
+            case Wave::Noise:
+                if (f <= 0) {
+                    held = noise.next();
+                } else {
+                    holdPhase += f / rate;
+                    if (holdPhase >= 1) {
+                        holdPhase -= std::floor(holdPhase);
+                        held = noise.next();
+                    }
+                }
+                s = held;
+                break;
+        }
+        phase += f / rate;
+        phase -= std::floor(phase);
+        if (l.lowpass > 0) {
+            if (i % 16 == 0) lp.set(sweep(l.lowpass, l.lowpassEnd, t, l.gate), l.resonance, rate);
+            s = lp.step(s);
+        }
+        if (l.highpass > 0) {
+            double y = hpAlpha * (hpPrevOut + s - hpPrevIn);
+            hpPrevIn = s;
+            hpPrevOut = y;
+            s = y;
+        }
+        float v = float(s) * envelope(l, t) * l.volume * gain;
+        size_t at = offset + i;
+        if (wrap) at %= out.size();
+        if (at < out.size()) out[at] += v;
+    }
+}
+
+void normalise(std::vector<float>& s, float peak) {
+    float m = 0;
+    for (float v : s) m = std::max(m, std::abs(v));
+    if (m <= 0) return;
+    float k = peak / m;
+    for (float& v : s) v *= k;
+}
+
+double clipLength(const ClipRecipe& r) {
+    double len = 0;
+    for (const Layer& l : r.layers) len = std::max(len, double(l.start) + l.gate + std::max(0.f, l.release));
+    return len;
+}
+
+}  // namespace
+
+float noteFrequency(const std::string& name) {
+    if (name.size() < 2) return 0;
+    static const int semis[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
+    char letter = char(std::toupper(uint8_t(name[0])));
+    if (letter < 'A' || letter > 'G') return 0;
+    int semitone = semis[letter - 'A'];
+    size_t i = 1;
+    if (name[i] == '#') { ++semitone; ++i; }
+    else if (name[i] == 'b') { --semitone; ++i; }
+    if (i >= name.size()) return 0;
+    int octave = 0;
+    bool negative = name[i] == '-';
+    if (negative) ++i;
+    if (i >= name.size()) return 0;
+    for (; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        octave = octave * 10 + (name[i] - '0');
+    }
+    if (negative) octave = -octave;
+    int midi = (octave + 1) * 12 + semitone;  // A4 = 69
+    return float(440.0 * std::pow(2.0, (midi - 69) / 12.0));
+}
+
+std::vector<float> renderClip(const ClipRecipe& r, int rate) {
+    std::vector<float> out(size_t(std::ceil(clipLength(r) * rate)) + 1, 0.f);
+    for (const Layer& l : r.layers) renderLayer(l, rate, out, size_t(std::lround(l.start * rate)), false, 1);
+    normalise(out, r.peak);
+    return out;
+}
+
+std::vector<float> renderMusic(const MusicRecipe& m, int rate) {
+    size_t steps = 0;
+    for (const Track& t : m.tracks) steps = std::max(steps, t.pattern.size());
+    if (steps == 0 || m.bpm <= 0 || m.stepsPerBeat <= 0) return {};
+    const double stepSeconds = 60.0 / m.bpm / m.stepsPerBeat;
+    std::vector<float> out(size_t(std::lround(double(steps) * stepSeconds * rate)), 0.f);
+    auto stepOffset = [&](size_t step) { return size_t(std::lround(double(step) * stepSeconds * rate)); };
+
+    for (const Track& track : m.tracks) {
+        if (track.pattern.empty()) continue;
+        std::vector<float> dry(out.size(), 0.f);
+        // A shorter pattern repeats to fill the loop.
+        for (size_t step = 0; step < steps; ++step) {
+            const std::string& tok = track.pattern[step % track.pattern.size()];
+            if (tok == "." || tok == "-") continue;
+            if (!track.kit.empty()) {
+                auto hit = track.kit.find(tok);
+                if (hit == track.kit.end()) continue;
+                for (const Layer& l : hit->second.layers)
+                    renderLayer(l, rate, dry, stepOffset(step) + size_t(std::lround(l.start * rate)), true, 1);
+                continue;
+            }
+            int held = 1;
+            while (held < int(steps) && track.pattern[(step + size_t(held)) % track.pattern.size()] == "-") ++held;
+            Layer note = track.instrument;
+            note.freq = noteFrequency(tok);
+            if (note.freq <= 0) continue;
+            if (note.freqEnd > 0) note.freqEnd = note.freq * track.instrument.freqEnd / track.instrument.freq;
+            note.gate = float(held * stepSeconds * track.gateSteps);
+            note.seed = uint32_t(step + 1);
+            renderLayer(note, rate, dry, stepOffset(step), true, 1);
+        }
+        const size_t n = dry.size();
+        const size_t delay = track.echoSteps > 0 ? stepOffset(size_t(track.echoSteps)) % n : 0;
+        for (size_t i = 0; i < n; ++i) {
+            float v = dry[i];
+            if (delay > 0) {
+                v += track.echoGain * dry[(i + n - delay) % n];
+                v += track.echoGain * track.echoGain * dry[(i + 2 * (n - delay)) % n];
+            }
+            out[i] += v * track.volume;
+        }
+    }
+    normalise(out, m.peak);
+    return out;
+}
+
+}  // namespace sky::audio

@@ -1,0 +1,122 @@
+#include "platform/render/frame_prep.h"
+
+#include "platform/render/meshes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace sky::render {
+namespace {
+
+InstanceData toInstance(const DrawItem& item) {
+    InstanceData d;
+    std::memcpy(d.model, item.model.m, sizeof d.model);
+    const Color& c = item.material.color;
+    d.color[0] = c.r; d.color[1] = c.g; d.color[2] = c.b; d.color[3] = std::min(c.a, 1.f);
+    d.params[0] = item.material.lit ? 1.f : 0.f;
+    d.params[1] = std::clamp(item.material.glow, 0.f, 4.f);
+    d.params[2] = d.params[3] = 0;
+    return d;
+}
+
+bool isTransparent(const DrawItem& item) { return item.material.color.a < 0.999f; }
+
+bool drawnCoarse(const DrawItem& item) {
+    if (item.mesh != MeshKind::Sphere) return false;
+    const float* m = item.model.m;
+    float largest = std::max({m[0] * m[0] + m[1] * m[1] + m[2] * m[2], m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
+                              m[8] * m[8] + m[9] * m[9] + m[10] * m[10]});
+    return largest < kSmallSphere * kSmallSphere;
+}
+
+// Opaque batches are ordered by this: mesh kind, then its variant.
+size_t meshSlot(const DrawItem& item) { return size_t(item.mesh) * 2 + (drawnCoarse(item) ? 1 : 0); }
+constexpr size_t kSlots = size_t(MeshKind::Count) * 2;
+
+}  // namespace
+
+void prepareScene(const RenderFrame& frame, PreparedScene& out) {
+    out.instances.clear();
+    out.batches.clear();
+    out.trailVertices.clear();
+    const auto& items = frame.items;
+    Vec3 forward = frame.camera.rotation.rotate({0, 0, 1});
+
+    // Opaque: a counting sort by mesh keeps the scene's order within a mesh.
+    std::array<uint32_t, kSlots + 1> start{};
+    size_t transparentCount = 0;
+    for (const DrawItem& it : items) {
+        if (it.material.color.a <= kInvisibleAlpha || it.mesh >= MeshKind::Count) continue;
+        if (isTransparent(it)) ++transparentCount;
+        else ++start[meshSlot(it) + 1];
+    }
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    uint32_t opaqueCount = start.back();
+    out.instances.resize(opaqueCount + transparentCount);
+    auto cursor = start;
+    for (const DrawItem& it : items) {
+        if (it.material.color.a <= kInvisibleAlpha || it.mesh >= MeshKind::Count || isTransparent(it)) continue;
+        out.instances[cursor[meshSlot(it)]++] = toInstance(it);
+    }
+    for (size_t k = 0; k < kSlots; ++k) {
+        if (start[k + 1] > start[k])
+            out.batches.push_back({MeshKind(k / 2), k % 2 == 1, false, start[k], start[k + 1] - start[k]});
+    }
+
+    // Transparent: farthest from the camera first, so nearer glass blends over it.
+    // Ties keep the scene's order, so a frame always draws the same way.
+    struct Far { float depth; uint32_t index; };
+    std::vector<Far> order;
+    order.reserve(transparentCount);
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
+        if (it.material.color.a <= kInvisibleAlpha || it.mesh >= MeshKind::Count || !isTransparent(it)) continue;
+        Vec3 pos{it.model.m[12], it.model.m[13], it.model.m[14]};
+        order.push_back({dot(pos - frame.camera.position, forward), i});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Far& a, const Far& b) { return a.depth > b.depth; });
+    uint32_t at = opaqueCount;
+    for (const Far& f : order) {
+        const DrawItem& it = items[f.index];
+        bool coarse = drawnCoarse(it);
+        if (out.batches.empty() || !out.batches.back().transparent || out.batches.back().mesh != it.mesh ||
+            out.batches.back().coarse != coarse)
+            out.batches.push_back({it.mesh, coarse, true, at, 0});
+        out.instances[at++] = toInstance(it);
+        ++out.batches.back().count;
+    }
+
+    for (const TrailItem& t : frame.trails) appendTrailRibbon(t, forward, out.trailVertices);
+}
+
+void appendTrailRibbon(const TrailItem& trail, Vec3 forward, std::vector<TrailVertex>& out) {
+    const auto& pts = trail.points;
+    if (pts.size() < 2 || trail.time <= 0 || trail.width <= 0) return;
+    auto fade = [&](float age) { return std::clamp(1.f - age / trail.time, 0.f, 1.f); };
+
+    // One pair of ribbon edge points per trail point.
+    struct Edge { Vec3 left, right; float alpha; };
+    std::vector<Edge> edges(pts.size());
+    Vec3 lastSide{1, 0, 0};
+    for (size_t i = 0; i < pts.size(); ++i) {
+        Vec3 along = pts[std::min(i + 1, pts.size() - 1)].pos - pts[i > 0 ? i - 1 : 0].pos;
+        Vec3 side = cross(along, forward).normalized();
+        if (side.sqrLength() == 0) side = lastSide;  // standing still: keep the last heading
+        lastSide = side;
+        float f = fade(pts[i].age);
+        float half = trail.width * 0.5f * (0.25f + 0.75f * f);
+        edges[i] = {pts[i].pos - side * half, pts[i].pos + side * half, trail.color.a * f};
+    }
+    auto vertex = [&](Vec3 p, float alpha) {
+        out.push_back({{p.x, p.y, p.z}, {trail.color.r, trail.color.g, trail.color.b, alpha}});
+    };
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        const Edge &a = edges[i], &b = edges[i + 1];
+        if (a.alpha <= kInvisibleAlpha && b.alpha <= kInvisibleAlpha) continue;
+        vertex(a.left, a.alpha); vertex(a.right, a.alpha); vertex(b.right, b.alpha);
+        vertex(a.left, a.alpha); vertex(b.right, b.alpha); vertex(b.left, b.alpha);
+    }
+}
+
+}  // namespace sky::render

@@ -1,0 +1,49 @@
+#pragma once
+// Turns a RenderFrame into what the GPU draws: instance records grouped into
+// batches, trail ribbons as triangles, UI quads. No GL here, so the grouping, the
+// back-to-front order and the ribbons are tested without a window, and the CPU
+// cost of a frame outside the driver can be measured on its own.
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/frame.h"
+
+namespace sky::render {
+
+struct InstanceData {
+    float model[16];
+    float color[4];
+    float params[4];  // lit (0 or 1), glow, unused, unused
+};
+
+struct InstanceBatch {
+    MeshKind mesh = MeshKind::Cube;
+    bool coarse = false;  // drawn with the mesh's coarse variant (small spheres)
+    bool transparent = false;
+    uint32_t first = 0, count = 0;  // range in PreparedScene::instances
+};
+
+struct TrailVertex {
+    float pos[3];
+    float color[4];
+};
+
+struct PreparedScene {
+    std::vector<InstanceData> instances;
+    // Opaque batches first, one per mesh (kind and variant) in use; then the
+    // transparent ones, farthest first, a new batch wherever the mesh changes
+    // along that order.
+    std::vector<InstanceBatch> batches;
+    std::vector<TrailVertex> trailVertices;  // triangles, all trails together
+};
+
+// Colours with alpha at or below this are not drawn at all; below 1 they blend.
+constexpr float kInvisibleAlpha = 0.002f;
+
+void prepareScene(const RenderFrame& frame, PreparedScene& out);
+
+// Appends the ribbon of one trail as triangles facing the camera (looking along
+// `forward`). Width and opacity fade with each point's age, to nothing at `time`.
+void appendTrailRibbon(const TrailItem& trail, Vec3 forward, std::vector<TrailVertex>& out);
+
+}  // namespace sky::render

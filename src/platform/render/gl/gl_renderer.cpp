@@ -1,0 +1,514 @@
+#include "platform/render/gl/gl_renderer.h"
+
+#include <GLES3/gl3.h>
+#include <stb_image_write.h>
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/render/gl/shaders.h"
+#include "platform/render/meshes.h"
+
+namespace sky::render {
+namespace {
+
+GLuint compile(GLenum type, const char* defines, const char* body, std::string& error) {
+    GLuint s = glCreateShader(type);
+    const char* parts[] = {"#version 300 es\n", defines, body};
+    glShaderSource(s, 3, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, const char* defines, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, defines, vs, error);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, defines, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shaders do not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct MeshGpu {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    float edge = 0;
+};
+
+// A colour texture of a given size used as a render target.
+struct Target {
+    GLuint tex = 0, fbo = 0;
+    int w = 0, h = 0;
+};
+
+GLuint makeTexture(int w, int h) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+void makeTarget(Target& t, int w, int h) {
+    t.w = std::max(1, w);
+    t.h = std::max(1, h);
+    t.tex = makeTexture(t.w, t.h);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
+}
+
+void freeTarget(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.tex) glDeleteTextures(1, &t.tex);
+    t = {};
+}
+
+// Light from the upper left, on the camera's side of the field.
+const Vec3 kLightDir = Vec3{-0.45f, 0.55f, -0.7f}.normalized();
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    // [0] draws straight, [1] also writes glow for the bloom.
+    GLuint meshProg[2] = {}, trailProg[2] = {};
+    GLuint uiProg = 0, downProg = 0, blurProg = 0, compositeProg = 0;
+    std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    GLuint trailVao = 0, trailVbo = 0;
+    size_t trailCapacity = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    size_t uiCapacity = 0;
+    GLuint atlasTex = 0;
+    bool haveFont = false;
+    GLuint emptyVao = 0;
+
+    // Post-processing targets, sized to the play area.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneGlow = 0, sceneDepth = 0;
+    int postW = 0, postH = 0;
+    Target half, quarter, quarterTmp, eighth, eighthTmp;
+
+    ~Impl() {
+        for (GLuint p : {meshProg[0], meshProg[1], trailProg[0], trailProg[1], uiProg, downProg, blurProg, compositeProg})
+            if (p) glDeleteProgram(p);
+        for (auto& m : meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+        GLuint bufs[] = {instanceVbo, trailVbo, uiVbo};
+        glDeleteBuffers(3, bufs);
+        GLuint vaos[] = {trailVao, uiVao, emptyVao};
+        glDeleteVertexArrays(3, vaos);
+        if (atlasTex) glDeleteTextures(1, &atlasTex);
+        freePost();
+    }
+
+    void freePost() {
+        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+        GLuint texs[] = {sceneColor, sceneGlow};
+        glDeleteTextures(2, texs);
+        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+        sceneFbo = sceneColor = sceneGlow = sceneDepth = 0;
+        for (Target* t : {&half, &quarter, &quarterTmp, &eighth, &eighthTmp}) freeTarget(*t);
+        postW = postH = 0;
+    }
+
+    void ensurePost(int w, int h) {
+        if (w == postW && h == postH && sceneFbo) return;
+        freePost();
+        postW = w;
+        postH = h;
+        sceneColor = makeTexture(w, h);
+        sceneGlow = makeTexture(w, h);
+        glGenRenderbuffers(1, &sceneDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &sceneFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, sceneGlow, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, both);
+        makeTarget(half, w / 2, h / 2);
+        makeTarget(quarter, w / 4, h / 4);
+        makeTarget(quarterTmp, w / 4, h / 4);
+        makeTarget(eighth, w / 8, h / 8);
+        makeTarget(eighthTmp, w / 8, h / 8);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void uploadMeshes() {
+        for (size_t k = 0; k < meshes.size(); ++k) {
+            MeshData data = buildMesh(MeshKind(k / 2), k % 2 == 1);
+            MeshGpu& m = meshes[k];
+            m.indexCount = GLsizei(data.indices.size());
+            m.edge = meshEdgeStrength(MeshKind(k / 2));
+            glGenVertexArrays(1, &m.vao);
+            glBindVertexArray(m.vao);
+            glGenBuffers(1, &m.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+                         GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, edge)));
+            glGenBuffers(1, &m.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)),
+                         data.indices.data(), GL_STATIC_DRAW);
+            for (GLuint a = 3; a <= 8; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribDivisor(a, 1);
+            }
+        }
+        glBindVertexArray(0);
+    }
+
+    // Streams `bytes` into a dynamic buffer, growing it when needed.
+    static void stream(GLenum target, GLuint buf, size_t& capacity, const void* data, size_t bytes) {
+        glBindBuffer(target, buf);
+        if (bytes > capacity) {
+            capacity = std::max(bytes, capacity * 2);
+            glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+        } else {
+            glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);  // orphan last frame's data
+        }
+        glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+    }
+
+    void bindInstances(uint32_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const auto stride = GLsizei(sizeof(InstanceData));
+        const size_t base = size_t(first) * sizeof(InstanceData);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
+    }
+
+    void fullscreen(const Target& dst, GLuint prog) {
+        glBindFramebuffer(GL_FRAMEBUFFER, dst.fbo);
+        glViewport(0, 0, dst.w, dst.h);
+        glUseProgram(prog);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    void down(GLuint srcTex, int srcW, int srcH, const Target& dst, int& calls) {
+        glUseProgram(downProg);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, srcTex);
+        glUniform1i(glGetUniformLocation(downProg, "uSource"), 0);
+        glUniform2f(glGetUniformLocation(downProg, "uTexel"), 1.f / float(srcW), 1.f / float(srcH));
+        fullscreen(dst, downProg);
+        ++calls;
+    }
+
+    void blur(Target& t, Target& tmp, int& calls) {
+        glUseProgram(blurProg);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(glGetUniformLocation(blurProg, "uSource"), 0);
+        glBindTexture(GL_TEXTURE_2D, t.tex);
+        glUniform2f(glGetUniformLocation(blurProg, "uStep"), 1.f / float(t.w), 0);
+        fullscreen(tmp, blurProg);
+        glBindTexture(GL_TEXTURE_2D, tmp.tex);
+        glUniform2f(glGetUniformLocation(blurProg, "uStep"), 0, 1.f / float(t.h));
+        fullscreen(t, blurProg);
+        calls += 2;
+    }
+};
+
+std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    const char* post = "#define POST 1\n";
+    impl->meshProg[0] = link(shaders::kMeshVertex, shaders::kMeshFragment, "", error);
+    if (impl->meshProg[0]) impl->meshProg[1] = link(shaders::kMeshVertex, shaders::kMeshFragment, post, error);
+    if (impl->meshProg[1]) impl->trailProg[0] = link(shaders::kTrailVertex, shaders::kTrailFragment, "", error);
+    if (impl->trailProg[0]) impl->trailProg[1] = link(shaders::kTrailVertex, shaders::kTrailFragment, post, error);
+    if (impl->trailProg[1]) impl->uiProg = link(shaders::kUiVertex, shaders::kUiFragment, "", error);
+    if (impl->uiProg) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
+    if (impl->downProg) impl->blurProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "", error);
+    if (impl->blurProg)
+        impl->compositeProg = link(shaders::kFullscreenVertex, shaders::kCompositeFragment, "", error);
+    if (!impl->compositeProg) return nullptr;
+
+    impl->uploadMeshes();
+    glGenBuffers(1, &impl->instanceVbo);
+
+    glGenVertexArrays(1, &impl->trailVao);
+    glBindVertexArray(impl->trailVao);
+    glGenBuffers(1, &impl->trailVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, impl->trailVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(offsetof(TrailVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(offsetof(TrailVertex, color)));
+
+    glGenVertexArrays(1, &impl->uiVao);
+    glBindVertexArray(impl->uiVao);
+    glGenBuffers(1, &impl->uiVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, impl->uiVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, outline)));
+
+    glGenVertexArrays(1, &impl->emptyVao);
+    glBindVertexArray(0);
+
+    // A blank one-texel atlas until a font is set: rects sample value 255 from it.
+    glGenTextures(1, &impl->atlasTex);
+    glBindTexture(GL_TEXTURE_2D, impl->atlasTex);
+    const uint8_t solid = 255;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &solid);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = "GL error " + std::to_string(e) + " while setting up the renderer";
+        return nullptr;
+    }
+    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+}
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlRenderer::~GlRenderer() = default;
+
+namespace {
+// Stands in for the font until one is set: the rects still find their solid texel.
+const FontAtlas& blankAtlas() {
+    static const FontAtlas blank = [] {
+        FontAtlas a;
+        a.width = a.height = 1;
+        a.pixels = {255};
+        a.solidU = a.solidV = 0.5f;
+        return a;
+    }();
+    return blank;
+}
+}  // namespace
+
+void GlRenderer::setFont(const FontAtlas& atlas) {
+    fontAtlas_ = atlas;
+    glBindTexture(GL_TEXTURE_2D, impl_->atlasTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.pixels.data());
+    impl_->haveFont = true;
+}
+
+void GlRenderer::setWindowSize(int width, int height) {
+    windowW_ = width;
+    windowH_ = height;
+    area_ = fitPortrait(width, height);
+}
+
+void GlRenderer::draw(const RenderFrame& frame) {
+    Impl& g = *impl_;
+    stats_ = {};
+    if (area_.width <= 0 || area_.height <= 0) return;
+    const bool post = frame.camera.postProcessing;
+    const int P = post ? 1 : 0;
+    const ScreenSize scr = screen();
+    const Mat4 viewProj = projectionMatrix(frame.camera, scr) * viewMatrix(frame.camera);
+    prepareScene(frame, prepared_);
+
+    // The whole window first: what lies outside the play area shows the background.
+    const Color& bg = frame.camera.background;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, windowW_, windowH_);
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (post) {
+        g.ensurePost(area_.width, area_.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+        glViewport(0, 0, area_.width, area_.height);
+        const float bgc[] = {bg.r, bg.g, bg.b, 1}, none[] = {0, 0, 0, 0};
+        glClearBufferfv(GL_COLOR, 0, bgc);
+        glClearBufferfv(GL_COLOR, 1, none);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        glViewport(area_.x, area_.y, area_.width, area_.height);
+    }
+
+    // Meshes: opaque batches, then trails, then transparent batches back to front.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The view matrix mirrors z (we look along +z, GL along -z), which turns
+    // outward faces clockwise on screen.
+    glFrontFace(GL_CW);
+    Impl::stream(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity, prepared_.instances.data(),
+                 prepared_.instances.size() * sizeof(InstanceData));
+    GLuint mp = g.meshProg[P];
+    glUseProgram(mp);
+    glUniformMatrix4fv(glGetUniformLocation(mp, "uViewProj"), 1, GL_FALSE, viewProj.m);
+    glUniform3f(glGetUniformLocation(mp, "uLightDir"), kLightDir.x, kLightDir.y, kLightDir.z);
+    glUniform3f(glGetUniformLocation(mp, "uCamPos"), frame.camera.position.x, frame.camera.position.y,
+                frame.camera.position.z);
+    GLint edgeLoc = glGetUniformLocation(mp, "uEdge");
+    auto drawBatch = [&](const InstanceBatch& b) {
+        const MeshGpu& m = g.meshes[size_t(b.mesh) * 2 + (b.coarse ? 1 : 0)];
+        glBindVertexArray(m.vao);
+        g.bindInstances(b.first);
+        glUniform1f(edgeLoc, m.edge);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(b.count));
+        ++stats_.drawCalls;
+        stats_.instances += int(b.count);
+    };
+    glDisable(GL_BLEND);
+    for (const InstanceBatch& b : prepared_.batches)
+        if (!b.transparent) drawBatch(b);
+
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    if (!prepared_.trailVertices.empty()) {
+        glDisable(GL_CULL_FACE);
+        glBlendFunc(GL_ONE, GL_ONE);  // additive: overlapping ribbons brighten like light
+        GLuint tp = g.trailProg[P];
+        glUseProgram(tp);
+        glUniformMatrix4fv(glGetUniformLocation(tp, "uViewProj"), 1, GL_FALSE, viewProj.m);
+        glBindVertexArray(g.trailVao);
+        Impl::stream(GL_ARRAY_BUFFER, g.trailVbo, g.trailCapacity, prepared_.trailVertices.data(),
+                     prepared_.trailVertices.size() * sizeof(TrailVertex));
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(prepared_.trailVertices.size()));
+        ++stats_.drawCalls;
+        stats_.trailTriangles = int(prepared_.trailVertices.size() / 3);
+        glEnable(GL_CULL_FACE);
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(mp);
+    for (const InstanceBatch& b : prepared_.batches)
+        if (b.transparent) drawBatch(b);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+
+    if (post) {
+        // Bloom: the glow target shrinks in steps, the smaller copies are blurred,
+        // and all are added back over the scene with the vignette.
+        g.down(g.sceneGlow, area_.width, area_.height, g.half, stats_.drawCalls);
+        g.down(g.half.tex, g.half.w, g.half.h, g.quarter, stats_.drawCalls);
+        g.blur(g.quarter, g.quarterTmp, stats_.drawCalls);
+        g.down(g.quarter.tex, g.quarter.w, g.quarter.h, g.eighth, stats_.drawCalls);
+        g.blur(g.eighth, g.eighthTmp, stats_.drawCalls);
+        g.blur(g.eighth, g.eighthTmp, stats_.drawCalls);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(area_.x, area_.y, area_.width, area_.height);
+        GLuint cp = g.compositeProg;
+        glUseProgram(cp);
+        const GLuint texs[] = {g.sceneColor, g.half.tex, g.quarter.tex, g.eighth.tex};
+        const char* names[] = {"uScene", "uGlowNear", "uGlowMid", "uGlowFar"};
+        for (int i = 0; i < 4; ++i) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
+            glBindTexture(GL_TEXTURE_2D, texs[i]);
+            glUniform1i(glGetUniformLocation(cp, names[i]), i);
+        }
+        float aspect = scr.aspect();
+        glUniform2f(glGetUniformLocation(cp, "uAspect"), std::min(1.f, aspect / 0.5625f), 1.f);
+        glBindVertexArray(g.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    // The UI on top, never bloomed: it must stay crisp.
+    uiVertices_.clear();
+    layoutUi(frame.ui, impl_->haveFont ? fontAtlas_ : blankAtlas(), uiVertices_);
+    if (!uiVertices_.empty()) {
+        glViewport(area_.x, area_.y, area_.width, area_.height);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(g.uiProg);
+        glUniform2f(glGetUniformLocation(g.uiProg, "uScreen"), float(area_.width), float(area_.height));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, g.atlasTex);
+        glUniform1i(glGetUniformLocation(g.uiProg, "uAtlas"), 0);
+        glBindVertexArray(g.uiVao);
+        Impl::stream(GL_ARRAY_BUFFER, g.uiVbo, g.uiCapacity, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex));
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(uiVertices_.size()));
+        ++stats_.drawCalls;
+        stats_.uiQuads = int(uiVertices_.size() / 6);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::finish() const { glFinish(); }
+
+std::vector<uint8_t> GlRenderer::readPlayArea() const {
+    std::vector<uint8_t> rows(size_t(area_.width) * size_t(area_.height) * 4);
+    if (rows.empty()) return rows;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(area_.x, area_.y, area_.width, area_.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // GL's rows run bottom-up; images run top-down.
+    std::vector<uint8_t> out(rows.size());
+    size_t stride = size_t(area_.width) * 4;
+    for (int y = 0; y < area_.height; ++y)
+        std::memcpy(out.data() + size_t(y) * stride, rows.data() + size_t(area_.height - 1 - y) * stride, stride);
+    return out;
+}
+
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;
+    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
+}  // namespace sky::render

@@ -1,0 +1,64 @@
+#pragma once
+// The OpenGL ES 3.0 renderer: draws a RenderFrame into the current context's
+// default framebuffer, the 9:16 play area centred in the window and the camera's
+// background colour around it. Needs a current GLES 3.0 context for its whole life.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/frame.h"
+#include "platform/render/frame_prep.h"
+#include "platform/render/text_layout.h"
+#include "platform/render/view_math.h"
+
+namespace sky::render {
+
+class GlRenderer final : public Renderer {
+public:
+    // Compiles the shaders and uploads the meshes; null with `error` set if the
+    // context cannot do what we need.
+    static std::unique_ptr<GlRenderer> create(std::string& error);
+    ~GlRenderer() override;
+
+    // The UI font; until one is set, texts are skipped and rects still draw.
+    void setFont(const FontAtlas& atlas);
+    // Size of the window's drawable in pixels; call it whenever the window changes.
+    void setWindowSize(int width, int height);
+    PlayArea playArea() const { return area_; }
+    ScreenSize screen() const { return {area_.width, area_.height}; }
+
+    void draw(const RenderFrame& frame) override;
+
+    // Waits until everything drawn so far is on the picture (for timing).
+    void finish() const;
+
+    // The play area as drawn by the last draw(), RGBA, rows top-down. Call before
+    // the window is swapped.
+    std::vector<uint8_t> readPlayArea() const;
+
+    struct Stats {
+        int drawCalls = 0;
+        int instances = 0;
+        int trailTriangles = 0;
+        int uiQuads = 0;
+    };
+    const Stats& lastStats() const { return stats_; }
+
+    struct Impl;
+
+private:
+    explicit GlRenderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+    PlayArea area_{};
+    int windowW_ = 0, windowH_ = 0;
+    Stats stats_;
+    PreparedScene prepared_;
+    FontAtlas fontAtlas_;
+    std::vector<UiVertex> uiVertices_;
+};
+
+// Writes RGBA pixels (rows top-down) as a PNG; false if the file cannot be written.
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+}  // namespace sky::render

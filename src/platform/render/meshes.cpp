@@ -1,0 +1,202 @@
+#include "platform/render/meshes.h"
+
+#include <array>
+#include <cmath>
+
+namespace sky::render {
+namespace {
+
+// Builds flat-shaded geometry: each face gets its own vertices, so its normal is
+// exact and its border distances do not bleed into the neighbours.
+class Builder {
+public:
+    explicit Builder(MeshData& out) : out_(out) {}
+
+    // A flat quad a-b-c-d (in order around it); `outward` says which side faces out.
+    void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward) {
+        Vec3 n = cross(b - a, c - a).normalized();
+        if (dot(n, outward) < 0) {
+            std::swap(b, d);
+            n = -n;
+        }
+        // u runs a->b, v runs a->d; each edge entry is linear across the face.
+        uint16_t base = uint16_t(out_.vertices.size());
+        const std::array<Vec3, 4> p{a, b, c, d};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            float u = uv[i][0], v = uv[i][1];
+            out_.vertices.push_back({p[size_t(i)], n, {u, 1 - u, v, 1 - v}});
+        }
+        for (uint16_t i : {0, 1, 2, 0, 2, 3}) out_.indices.push_back(uint16_t(base + i));
+    }
+
+    // A flat triangle; its border distances are barycentric coordinates.
+    void tri(Vec3 a, Vec3 b, Vec3 c, Vec3 outward) {
+        Vec3 n = cross(b - a, c - a).normalized();
+        if (dot(n, outward) < 0) {
+            std::swap(b, c);
+            n = -n;
+        }
+        uint16_t base = uint16_t(out_.vertices.size());
+        out_.vertices.push_back({a, n, {1, 0, 0, 1}});
+        out_.vertices.push_back({b, n, {0, 1, 0, 1}});
+        out_.vertices.push_back({c, n, {0, 0, 1, 1}});
+        for (uint16_t i : {0, 1, 2}) out_.indices.push_back(uint16_t(base + i));
+    }
+
+    // An axis-aligned box between `lo` and `hi`.
+    void box(Vec3 lo, Vec3 hi) {
+        auto corner = [&](int x, int y, int z) {
+            return Vec3{x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z};
+        };
+        for (int axis = 0; axis < 3; ++axis) {
+            for (int side = 0; side < 2; ++side) {
+                Vec3 out{};
+                (axis == 0 ? out.x : axis == 1 ? out.y : out.z) = side ? 1.f : -1.f;
+                std::array<Vec3, 4> q;
+                for (int k = 0; k < 4; ++k) {
+                    int s = k == 1 || k == 2, t = k >= 2;
+                    int xyz[3];
+                    xyz[axis] = side;
+                    xyz[(axis + 1) % 3] = s;
+                    xyz[(axis + 2) % 3] = t;
+                    q[size_t(k)] = corner(xyz[0], xyz[1], xyz[2]);
+                }
+                quad(q[0], q[1], q[2], q[3], out);
+            }
+        }
+    }
+
+private:
+    MeshData& out_;
+};
+
+MeshData cube() {
+    MeshData m;
+    Builder(m).box({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    return m;
+}
+
+// A UV sphere of radius 0.5 with smooth normals.
+MeshData sphere(int kRings, int kSegments) {
+    MeshData m;
+    for (int r = 0; r <= kRings; ++r) {
+        float phi = kPi * float(r) / kRings;  // 0 at +y
+        for (int s = 0; s <= kSegments; ++s) {
+            float theta = 2 * kPi * float(s) / kSegments;
+            Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+            m.vertices.push_back({n * 0.5f, n, {1, 1, 1, 1}});
+        }
+    }
+    for (int r = 0; r < kRings; ++r) {
+        for (int s = 0; s < kSegments; ++s) {
+            uint16_t a = uint16_t(r * (kSegments + 1) + s), b = uint16_t(a + kSegments + 1);
+            // a (upper ring) and b (lower ring); wind so the normal points outward.
+            for (uint16_t i : {a, uint16_t(a + 1), b, uint16_t(a + 1), uint16_t(b + 1), b})
+                m.indices.push_back(i);
+        }
+    }
+    // Check one triangle's winding and flip all if the loop above produced inward faces.
+    const auto& v = m.vertices;
+    size_t t = size_t(kSegments) * 6;  // a triangle of the second ring, not degenerate
+    Vec3 a = v[m.indices[t]].pos, b = v[m.indices[t + 1]].pos, c = v[m.indices[t + 2]].pos;
+    if (dot(cross(b - a, c - a), a + b + c) < 0) {
+        for (size_t i = 0; i < m.indices.size(); i += 3) std::swap(m.indices[i + 1], m.indices[i + 2]);
+    }
+    return m;
+}
+
+// The player's fighter: a swept arrow pointing +y with its cockpit ridge toward -z,
+// the side the camera sees. Seen from above its silhouette is the outline below;
+// the raised ridge splits it into facets that the light tells apart.
+MeshData ship() {
+    MeshData m;
+    Builder b(m);
+    // Right half of the outline, nose to tail, at z = 0; the left half mirrors it.
+    const Vec3 right[] = {
+        {0.00f, 0.50f, 0},    // nose
+        {0.10f, 0.12f, 0},    // shoulder
+        {0.50f, -0.36f, 0},   // wing tip
+        {0.44f, -0.46f, 0},   // wing trailing corner
+        {0.15f, -0.28f, 0},   // wing root
+        {0.11f, -0.45f, 0},   // engine
+        {0.00f, -0.36f, 0},   // tail notch
+    };
+    std::vector<Vec3> outline(std::begin(right), std::end(right));
+    for (int i = int(std::size(right)) - 2; i >= 1; --i) outline.push_back({-right[i].x, right[i].y, 0});
+    const Vec3 ridge{0, -0.02f, -0.17f};  // top apex, toward the camera
+    const Vec3 keel{0, -0.05f, 0.08f};    // underside apex
+    const Vec3 canopy{0, 0.16f, -0.13f};  // cockpit, a second apex up front
+    size_t n = outline.size();
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 p = outline[i], q = outline[(i + 1) % n];
+        // The front edges (nose to shoulders) slope up to the canopy, the rest to the ridge.
+        bool front = (i == 0) || (i == n - 1);
+        b.tri(front ? canopy : ridge, p, q, {0, 0, -1});
+        b.tri(keel, p, q, {0, 0, 1});
+    }
+    // Close the gap between canopy and ridge over the shoulders.
+    b.tri(canopy, outline[1], ridge, {0.3f, 0, -1});
+    b.tri(canopy, outline[n - 1], ridge, {-0.3f, 0, -1});
+    return m;
+}
+
+// A side-wall segment of the shaft: a slab with ribs on its inner face (-x), the face
+// that looks into the field. The ribs run in depth, so a scrolling wall shows bands.
+MeshData wallSegment() {
+    MeshData m;
+    Builder b(m);
+    b.box({-0.3f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    b.box({-0.5f, -0.5f, -0.5f}, {-0.3f, -0.38f, 0.5f});
+    b.box({-0.5f, 0.38f, -0.5f}, {-0.3f, 0.5f, 0.5f});
+    b.box({-0.42f, -0.06f, -0.5f}, {-0.3f, 0.06f, 0.5f});
+    return m;
+}
+
+// A unit square in the field plane facing the camera (-z).
+MeshData quad() {
+    MeshData m;
+    Builder(m).quad({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, -1});
+    return m;
+}
+
+constexpr std::array<std::string_view, size_t(MeshKind::Count)> kNames{"cube", "sphere", "ship", "wall", "quad"};
+
+}  // namespace
+
+MeshData buildMesh(MeshKind kind) { return buildMesh(kind, false); }
+
+MeshData buildMesh(MeshKind kind, bool coarse) {
+    switch (kind) {
+        case MeshKind::Cube: return cube();
+        // At bullet size nobody sees the facets of 48 triangles; a bubble the size
+        // of a cube shows its outline and gets 24 x 14.
+        case MeshKind::Sphere: return coarse ? sphere(4, 6) : sphere(14, 24);
+        case MeshKind::Ship: return ship();
+        case MeshKind::WallSegment: return wallSegment();
+        case MeshKind::Quad: return quad();
+        case MeshKind::Count: break;
+    }
+    return {};
+}
+
+float meshEdgeStrength(MeshKind kind) {
+    switch (kind) {
+        case MeshKind::Cube: return 1.0f;
+        case MeshKind::WallSegment: return 0.6f;
+        case MeshKind::Ship: return 0.35f;
+        default: return 0;
+    }
+}
+
+std::string_view meshName(MeshKind kind) {
+    return size_t(kind) < kNames.size() ? kNames[size_t(kind)] : std::string_view("?");
+}
+
+std::optional<MeshKind> meshKindFromName(std::string_view name) {
+    for (size_t i = 0; i < kNames.size(); ++i)
+        if (kNames[i] == name) return MeshKind(i);
+    return std::nullopt;
+}
+
+}  // namespace sky::render

@@ -1,0 +1,44 @@
+#pragma once
+// The built-in meshes, made by our own code: no model files. Every mesh is about one
+// unit across and centred on its origin, so scene data sizes it with the scale.
+// Triangles are wound so that cross(b - a, c - a) points out of the surface.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/frame.h"
+
+namespace sky::render {
+
+struct MeshVertex {
+    Vec3 pos;
+    Vec3 normal;
+    // Distances to the borders of the flat face this vertex belongs to, in face units
+    // (0 on a border). The shader lights up what lies close to a border, which gives
+    // cubes and walls their neon edges. Smooth surfaces carry 1s: no edges.
+    float edge[4] = {1, 1, 1, 1};
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;  // triangles
+};
+
+MeshData buildMesh(MeshKind kind);
+
+// Small spheres (bullets: thousands, a few pixels across) are drawn from a coarser
+// sphere than large ones (shield bubbles), which need a round outline. Only the
+// sphere has a coarse variant; `coarse` is ignored for the other kinds.
+MeshData buildMesh(MeshKind kind, bool coarse);
+// Spheres whose largest axis is below this size in world units count as small.
+constexpr float kSmallSphere = 0.6f;
+
+// How strongly a mesh shows its face borders (0: not at all).
+float meshEdgeStrength(MeshKind kind);
+
+// The names scene data uses: "cube", "sphere", "ship", "wall", "quad".
+std::string_view meshName(MeshKind kind);
+std::optional<MeshKind> meshKindFromName(std::string_view name);
+
+}  // namespace sky::render

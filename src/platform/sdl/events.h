@@ -1,0 +1,36 @@
+#pragma once
+// The window's events as the game needs them: touches (the mouse is the first
+// finger), the back key (Escape, or Android's back button), quitting, resizing.
+#include <vector>
+
+#include "platform/render/view_math.h"
+#include "platform/sdl/gl_window.h"
+#include "platform/sdl/touch_tracker.h"
+
+namespace sky::sdl {
+
+struct WindowEvents {
+    bool quit = false;
+    bool backPressed = false;   // went down since the last poll
+    bool resized = false;
+    bool minimized = false;
+};
+
+class EventPump {
+public:
+    // Handles every pending event. Touch positions go into `touches`, mapped into
+    // the play area `area` of the window's drawable.
+    void poll(const GlWindow& window, render::PlayArea area, TouchTracker& touches, WindowEvents& out);
+
+    // The finger id the mouse uses.
+    static constexpr int64_t kMouseFinger = -1;
+};
+
+// For tests: queues a finger event as a touch screen would send it. `x`, `y` are
+// 0..1 across the window from its top left, as SDL gives them.
+enum class FingerAction { Down, Motion, Up };
+void pushFingerEvent(FingerAction action, int64_t finger, float x, float y);
+void pushKeyEvent(bool escape);  // Escape (true) or another key (false)
+void pushQuitEvent();
+
+}  // namespace sky::sdl

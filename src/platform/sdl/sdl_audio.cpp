@@ -1,0 +1,128 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/audio/sound_book.h"
+
+namespace sky::sdl {
+
+namespace {
+
+// True when the kernel lists no sound card: ALSA would then only fill stderr.
+bool noSoundCards() {
+    std::ifstream cards("/proc/asound/cards");
+    if (!cards) return true;
+    std::string first;
+    std::getline(cards, first);
+    return first.find("no soundcards") != std::string::npos;
+}
+
+// Starts SDL's audio with the first usual driver that works: the sound servers,
+// then ALSA if the machine has a sound card at all. Drivers that only fill stderr
+// on a machine without sound (sndio, jack, ...) are skipped. SDL_AUDIODRIVER,
+// when set, is taken as it is.
+bool initAudio(std::string& error) {
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    if (asked && *asked) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+        error = std::string("no audio device (") + SDL_GetError() + ")";
+        return false;
+    }
+    const bool skipAlsa = noSoundCards();
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        std::string name = SDL_GetAudioDriver(i);
+        if (name == "dummy" || name == "disk" || name == "sndio" || name == "jack" || name == "nas" ||
+            name == "esd" || name == "arts" || (skipAlsa && name == "alsa"))
+            continue;
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, name.c_str());
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr);
+    error = "no audio device found";
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::string& error) {
+    if (!initAudio(error)) return nullptr;
+    std::unique_ptr<SdlAudio> out(new SdlAudio);
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 512;  // about 11 ms: a shot must sound when the finger touches
+    want.callback = &SdlAudio::callback;
+    want.userdata = out.get();
+    out->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (out->device_ == 0) {
+        error = std::string("no audio device (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    // The callback does not run until the device is unpaused, so the mixer can be
+    // made here without the lock.
+    out->mixer_ = std::make_unique<audio::Mixer>(have.freq);
+    out->mixer_->setClips(audio::synthesizeAll(book, have.freq));
+    out->mixer_->setVolumes(book.effectsVolume, book.musicVolume);
+    SDL_PauseAudioDevice(out->device_, 0);
+    return out;
+}
+
+SdlAudio::~SdlAudio() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::callback(void* self, unsigned char* stream, int bytes) {
+    auto* a = static_cast<SdlAudio*>(self);
+    a->mixer_->mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+}
+
+int SdlAudio::sampleRate() const { return mixer_->sampleRate(); }
+
+void SdlAudio::playOneShot(std::string_view clip, float volume) {
+    SDL_LockAudioDevice(device_);
+    mixer_->playOneShot(clip, volume);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::playMusic(std::string_view clip) {
+    SDL_LockAudioDevice(device_);
+    mixer_->playMusic(clip);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::setEffectsOn(bool on) {
+    SDL_LockAudioDevice(device_);
+    mixer_->setEffectsOn(on);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::setMusicOn(bool on) {
+    SDL_LockAudioDevice(device_);
+    mixer_->setMusicOn(on);
+    SDL_UnlockAudioDevice(device_);
+}
+
+std::unique_ptr<audio::AudioOut> openAudioOrSilence(const std::string& soundsPath) {
+    audio::SoundBook book;
+    std::string error;
+    if (!audio::loadSoundBook(soundsPath, book, error)) {
+        std::fprintf(stderr, "skyshaft: %s; running silent\n", error.c_str());
+        return std::make_unique<audio::NullAudio>();
+    }
+    auto device = SdlAudio::open(book, error);
+    if (!device) {
+        std::fprintf(stderr, "skyshaft: %s; running silent\n", error.c_str());
+        return std::make_unique<audio::NullAudio>();
+    }
+    return device;
+}
+
+}  // namespace sky::sdl

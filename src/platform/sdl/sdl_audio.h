@@ -1,0 +1,38 @@
+#pragma once
+// The real sound output: SDL's audio device, with our own mixer running in its
+// callback (no SDL_mixer). The logic thread's calls take the device lock briefly.
+#include <memory>
+#include <string>
+
+#include "platform/audio/audio.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/synth.h"
+
+namespace sky::sdl {
+
+class SdlAudio final : public audio::AudioOut {
+public:
+    // Opens the default output device and synthesizes the book's clips at its rate.
+    // Null with a one-line `error` when there is no device.
+    static std::unique_ptr<SdlAudio> open(const audio::SoundBook& book, std::string& error);
+    ~SdlAudio() override;
+
+    void playOneShot(std::string_view clip, float volume) override;
+    void playMusic(std::string_view clip) override;
+    void setEffectsOn(bool on) override;
+    void setMusicOn(bool on) override;
+
+    int sampleRate() const;
+
+private:
+    SdlAudio() = default;
+    static void callback(void* self, unsigned char* stream, int bytes);
+    unsigned device_ = 0;
+    std::unique_ptr<audio::Mixer> mixer_;
+};
+
+// The game's sound: the device if there is one, otherwise silence, said once on
+// stderr. A broken recipe file is said too, and the game runs silent.
+std::unique_ptr<audio::AudioOut> openAudioOrSilence(const std::string& soundsPath);
+
+}  // namespace sky::sdl

@@ -1,0 +1,64 @@
+// A broken recipe is refused with a message that says where, and the book that
+// was there before stays as it was.
+#include <gtest/gtest.h>
+
+#include "platform/audio/sound_book.h"
+
+using namespace sky::audio;
+
+namespace {
+
+const char* kGood = R"({"version": 1, "clips": {"beep": {"layers": [{"wave": "square", "freq": "A4"}]}},
+  "music": {"tune": {"bpm": 120, "tracks": [{"instrument": {"wave": "triangle"}, "pattern": ["A3 - . C4"]}]}}})";
+
+TEST(SoundBook, ReadsClipsAndMusic) {
+    SoundBook b;
+    std::string error;
+    ASSERT_TRUE(parseSoundBook(kGood, "test.json", b, error)) << error;
+    ASSERT_EQ(b.clips.count("beep"), 1u);
+    EXPECT_NEAR(b.clips["beep"].layers[0].freq, 440.f, 0.01f);
+    ASSERT_EQ(b.music.count("tune"), 1u);
+    EXPECT_EQ(b.music["tune"].tracks[0].pattern, (std::vector<std::string>{"A3", "-", ".", "C4"}));
+}
+
+TEST(SoundBook, RefusesBadRecipesSayingWhere) {
+    struct Case { const char* text; const char* mentions; };
+    const Case cases[] = {
+        {"{", "not valid JSON"},
+        {R"({"clips": {}})", "version"},
+        {R"({"version": 1, "clip": {}})", "(top).clip is not a known field"},
+        {R"({"version": 1, "clips": {"a": {"layers": [{"wave": "sqare", "freq": 1}]}}})", "clips.a.layers[0].wave"},
+        {R"({"version": 1, "clips": {"a": {"layers": [{"wave": "square"}]}}})", "clips.a.layers[0].freq is missing"},
+        {R"({"version": 1, "clips": {"a": {"layers": [{"wave": "square", "freq": "Q4"}]}}})", "'Q4' is not a note"},
+        {R"({"version": 1, "clips": {"a": {"layers": [{"wave": "square", "freq": 1, "duty": 2}]}}})", "duty must be between"},
+        {R"({"version": 1, "clips": {"a": {"layers": [{"wave": "square", "freq": 1, "volum": 1}]}}})", "volum is not a known field"},
+        {R"({"version": 1, "clips": {"a": {"layers": []}}})", "clips.a.layers must be a non-empty array"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"instrument": {"wave": "sine"}, "pattern": ["A4 X4"]}]}}})",
+         "music.m.tracks[0].pattern[0] step 'X4'"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"kit": {"k": {"layers": [{"wave": "noise"}]}}, "pattern": ["k s"]}]}}})",
+         "step 's' is not in the kit"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"instrument": {"wave": "sine"}, "pattern": ["A4 B4 C4"]},
+                                                     {"instrument": {"wave": "sine"}, "pattern": ["A4 B4"]}]}}})",
+         "does not divide"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"instrument": {"wave": "sine"}, "kit": {}, "pattern": ["A4"]}]}}})",
+         "exactly one of"},
+    };
+    for (const Case& c : cases) {
+        SoundBook b;
+        ASSERT_TRUE(parseSoundBook(kGood, "ok.json", b, *std::make_unique<std::string>()));
+        std::string error;
+        EXPECT_FALSE(parseSoundBook(c.text, "bad.json", b, error)) << c.text;
+        EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_EQ(b.clips.count("beep"), 1u) << "the old book must survive a failed read";
+    }
+}
+
+TEST(SoundBook, MissingFileIsAClearError) {
+    SoundBook b;
+    std::string error;
+    EXPECT_FALSE(loadSoundBook("/nonexistent/sounds.json", b, error));
+    EXPECT_EQ(error, "/nonexistent/sounds.json: cannot be read");
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The game's recipe book and the synthesizer: every clip the game asks for exists,
+// sounds for about as long as its kind should, and comes out the same every time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/sound_book.h"
+
+using namespace sky::audio;
+
+namespace {
+
+constexpr int kRate = 48000;
+
+const SoundBook& gameBook() {
+    static SoundBook book = [] {
+        SoundBook b;
+        std::string error;
+        EXPECT_TRUE(loadSoundBook(std::string(SKY_SOURCE_DIR) + "/data/sounds.json", b, error)) << error;
+        return b;
+    }();
+    return book;
+}
+
+const ClipBank& gameClips() {
+    static ClipBank bank = synthesizeAll(gameBook(), kRate);
+    return bank;
+}
+
+float peak(const std::vector<float>& s) {
+    float m = 0;
+    for (float v : s) m = std::max(m, std::abs(v));
+    return m;
+}
+
+// Loudness over a window, to tell a decaying tail from a sustained sound.
+float rms(const std::vector<float>& s, size_t from, size_t to) {
+    double sum = 0;
+    to = std::min(to, s.size());
+    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+    return to > from ? float(std::sqrt(sum / double(to - from))) : 0.f;
+}
+
+TEST(GameSounds, EveryClipTheGameUsesIsThereWithAFittingLength) {
+    struct Want { const char* name; float minSeconds, maxSeconds; };
+    const Want wants[] = {{"shot", 0.03f, 0.2f},      {"shot2", 0.03f, 0.2f},    {"hit", 0.03f, 0.2f},
+                          {"explosion", 0.4f, 1.5f},  {"powerup", 0.2f, 1.0f},   {"enemyShot", 0.05f, 0.3f},
+                          {"click", 0.01f, 0.1f},     {"music", 5.f, 30.f}};
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.name);
+        auto it = gameClips().find(w.name);
+        ASSERT_NE(it, gameClips().end());
+        const auto& s = it->second->samples;
+        float seconds = float(s.size()) / kRate;
+        EXPECT_GE(seconds, w.minSeconds);
+        EXPECT_LE(seconds, w.maxSeconds);
+        EXPECT_GT(peak(s), 0.5f) << "too quiet";
+        EXPECT_LE(peak(s), 0.91f) << "leaves no headroom for overlapping effects";
+    }
+}
+
+TEST(GameSounds, EffectsFadeOutToSilenceWithoutAClick) {
+    for (const char* name : {"shot", "hit", "explosion", "powerup", "enemyShot", "click"}) {
+        SCOPED_TRACE(name);
+        const auto& s = gameClips().at(name)->samples;
+        EXPECT_LT(std::abs(s.back()), 0.01f);
+        EXPECT_LT(rms(s, s.size() * 9 / 10, s.size()), rms(s, 0, s.size() / 4) * 0.5f) << "should decay";
+    }
+}
+
+TEST(GameSounds, MusicLoopsWithoutAJumpAndKeepsPlayingThroughout) {
+    const auto& s = gameClips().at("music")->samples;
+    // The step from the last sample to the first is no bigger than steps inside.
+    float worstInside = 0;
+    for (size_t i = 1; i < s.size(); ++i) worstInside = std::max(worstInside, std::abs(s[i] - s[i - 1]));
+    EXPECT_LE(std::abs(s.front() - s.back()), worstInside);
+    // No dead stretch: every quarter second has sound.
+    for (size_t at = 0; at + kRate / 4 <= s.size(); at += kRate / 4) EXPECT_GT(rms(s, at, at + kRate / 4), 0.03f) << at;
+}
+
+TEST(GameSounds, SynthesisIsDeterministic) {
+    ClipBank again = synthesizeAll(gameBook(), kRate);
+    for (const auto& [name, clip] : gameClips()) EXPECT_EQ(clip->samples, again.at(name)->samples) << name;
+}
+
+TEST(Synth, NoteNames) {
+    struct Case { const char* name; float hz; };
+    const Case cases[] = {{"A4", 440.f}, {"A5", 880.f}, {"C4", 261.626f}, {"C#4", 277.183f}, {"Db4", 277.183f},
+                          {"Bb3", 233.082f}, {"G#2", 103.826f}, {"H4", 0}, {"A", 0}, {"A#", 0}, {"4", 0}, {"Ax", 0}};
+    for (const Case& c : cases) EXPECT_NEAR(noteFrequency(c.name), c.hz, 0.01f) << c.name;
+}
+
+TEST(Synth, PitchSweepsFromStartToEndFrequency) {
+    // A square swept from 2000 Hz down to 250 Hz: count zero crossings early and late.
+    ClipRecipe r;
+    Layer l;
+    l.wave = Wave::Square;
+    l.freq = 2000;
+    l.freqEnd = 250;
+    l.gate = 0.2f;
+    l.attack = 0;
+    l.decay = 0;
+    l.sustain = 1;
+    l.release = 0.01f;
+    r.layers.push_back(l);
+    auto s = renderClip(r, kRate);
+    auto crossings = [&](size_t from, size_t to) {
+        int n = 0;
+        for (size_t i = from + 1; i < to; ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+        return n;
+    };
+    size_t win = kRate / 100;  // 10 ms: 40 crossings at 2000 Hz, 5 at 250 Hz
+    EXPECT_NEAR(crossings(0, win), 40, 3);
+    EXPECT_NEAR(crossings(size_t(0.19 * kRate) - win, size_t(0.19 * kRate)), 5.4, 2);
+}
+
+TEST(Synth, LayersStartAtTheirDelay) {
+    ClipRecipe r;
+    Layer l;
+    l.wave = Wave::Triangle;
+    l.freq = 300;
+    l.start = 0.1f;
+    l.gate = 0.05f;
+    r.layers.push_back(l);
+    auto s = renderClip(r, kRate);
+    EXPECT_EQ(peak({s.begin(), s.begin() + kRate / 10}), 0.f);
+    EXPECT_GT(peak({s.begin() + kRate / 10, s.end()}), 0.5f);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Batching: few draws for many objects, opaque first, glass back to front.
+#include <gtest/gtest.h>
+
+#include "platform/render/frame_prep.h"
+
+using namespace sky;
+using namespace sky::render;
+
+namespace {
+
+DrawItem item(MeshKind k, Vec3 pos, float alpha = 1, float scale = 1) {
+    return {k, Mat4::trs(pos, {}, {scale, scale, scale}), {{1, 1, 1, alpha}, true, 0}};
+}
+
+RenderFrame frameOf(std::vector<DrawItem> items) {
+    RenderFrame f;
+    f.camera.position = {0, 0, -20};
+    f.items = std::move(items);
+    return f;
+}
+
+TEST(FramePrep, ThousandsOfOpaqueObjectsMakeOneBatchPerMesh) {
+    std::vector<DrawItem> items;
+    for (int i = 0; i < 2000; ++i) items.push_back(item(MeshKind::Sphere, {float(i % 9), float(i / 9), 0}, 1, 0.2f));
+    for (int i = 0; i < 40; ++i) items.push_back(item(MeshKind::Cube, {float(i), 5, 0}));
+    items.push_back(item(MeshKind::Ship, {0, -4, 0}));
+    items.push_back(item(MeshKind::Sphere, {0, 0, 0}, 1, 1.2f));  // a big one: the fine sphere
+    PreparedScene p;
+    prepareScene(frameOf(items), p);
+    ASSERT_EQ(p.batches.size(), 4u);
+    EXPECT_EQ(p.instances.size(), items.size());
+    struct Want { MeshKind mesh; bool coarse; uint32_t count; };
+    const Want wants[] = {{MeshKind::Cube, false, 40}, {MeshKind::Sphere, false, 1}, {MeshKind::Sphere, true, 2000},
+                          {MeshKind::Ship, false, 1}};
+    uint32_t first = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(p.batches[i].mesh, wants[i].mesh);
+        EXPECT_EQ(p.batches[i].coarse, wants[i].coarse);
+        EXPECT_EQ(p.batches[i].count, wants[i].count);
+        EXPECT_EQ(p.batches[i].first, first);
+        EXPECT_FALSE(p.batches[i].transparent);
+        first += p.batches[i].count;
+    }
+    // Within a batch the scene's order is kept: the first cube is at x = 0.
+    EXPECT_EQ(p.instances[0].model[12], 0.f);
+    EXPECT_EQ(p.instances[1].model[12], 1.f);
+}
+
+TEST(FramePrep, TransparentObjectsComeLastFarthestFirst) {
+    // Depth along the camera's view (+z): z = 5 is farther than z = -5.
+    std::vector<DrawItem> items{item(MeshKind::Cube, {0, 0, -5}, 0.5f), item(MeshKind::Sphere, {0, 0, 5}, 0.5f, 1),
+                                item(MeshKind::Cube, {0, 0, 0}), item(MeshKind::Cube, {1, 0, 0}, 0.5f),
+                                item(MeshKind::Cube, {2, 0, 0}, 0.5f), item(MeshKind::Cube, {3, 0, 0}, 0)};
+    PreparedScene p;
+    prepareScene(frameOf(items), p);
+    ASSERT_EQ(p.batches.size(), 3u);
+    EXPECT_FALSE(p.batches[0].transparent);
+    EXPECT_EQ(p.batches[0].count, 1u);
+    // Sphere (z 5), then the cubes: the two at z 0 in scene order, then z -5. One
+    // instanced draw blends its instances in order, so they share a batch.
+    EXPECT_EQ(p.batches[1].mesh, MeshKind::Sphere);
+    EXPECT_EQ(p.batches[2].mesh, MeshKind::Cube);
+    ASSERT_EQ(p.batches[2].count, 3u);
+    const InstanceData* cubes = &p.instances[p.batches[2].first];
+    EXPECT_EQ(cubes[0].model[12], 1.f);
+    EXPECT_EQ(cubes[1].model[12], 2.f);
+    EXPECT_EQ(cubes[2].model[14], -5.f);
+    for (size_t i = 1; i < 3; ++i) EXPECT_TRUE(p.batches[i].transparent);
+    EXPECT_EQ(p.instances.size(), 5u) << "a fully faded object is not drawn at all";
+}
+
+TEST(FramePrep, InstanceCarriesColourLightingAndGlow) {
+    DrawItem it = item(MeshKind::Cube, {1, 2, 3});
+    it.material = {{0.25f, 0.5f, 0.75f, 1}, false, 0.6f};
+    PreparedScene p;
+    prepareScene(frameOf({it}), p);
+    ASSERT_EQ(p.instances.size(), 1u);
+    const InstanceData& d = p.instances[0];
+    EXPECT_EQ(d.color[0], 0.25f);
+    EXPECT_EQ(d.color[2], 0.75f);
+    EXPECT_EQ(d.params[0], 0.f);
+    EXPECT_EQ(d.params[1], 0.6f);
+    EXPECT_EQ(d.model[13], 2.f);
+}
+
+TEST(TrailRibbon, FadesWithAgeAndFacesTheCamera) {
+    TrailItem t;
+    t.width = 0.2f;
+    t.time = 1;
+    t.color = {1, 0.5f, 0, 0.8f};
+    for (int i = 0; i <= 4; ++i) t.points.push_back({{0, float(i), 0}, 1.f - float(i) * 0.25f});  // oldest first
+    std::vector<TrailVertex> v;
+    appendTrailRibbon(t, {0, 0, 1}, v);
+    // The oldest point has age 1 = time: the segment from it still draws toward the
+    // next point, so four segments of two triangles each.
+    ASSERT_EQ(v.size(), 4u * 6u);
+    float prevAlpha = -1;
+    for (const TrailVertex& x : v) {
+        EXPECT_EQ(x.pos[2], 0.f);                   // flat in the field plane, facing the camera
+        EXPECT_LE(std::abs(x.pos[0]), 0.1f + 1e-6f);  // never wider than the trail
+    }
+    // Opacity rises from the old end (0) to the newest point (the colour's alpha).
+    for (size_t s = 0; s < 4; ++s) {
+        float a = v[s * 6].color[3];
+        EXPECT_GT(a, prevAlpha);
+        prevAlpha = a;
+    }
+    EXPECT_EQ(v[0].color[3], 0.f);
+    EXPECT_FLOAT_EQ(v[2].color[3], 0.8f * 0.25f);
+    EXPECT_FLOAT_EQ(v.back().color[3], 0.8f);
+    // The newest end is the full width, the oldest narrower.
+    EXPECT_NEAR(std::abs(v[2].pos[0]), 0.1f * (0.25f + 0.75f * 0.25f), 1e-5f);
+}
+
+TEST(TrailRibbon, FadedOrTooShortTrailsDrawNothing) {
+    std::vector<TrailVertex> v;
+    TrailItem t;
+    t.points = {{{0, 0, 0}, 0}};
+    appendTrailRibbon(t, {0, 0, 1}, v);
+    EXPECT_TRUE(v.empty());
+    t.points = {{{0, 0, 0}, 2}, {{0, 1, 0}, 1}};
+    t.time = 0.5f;
+    appendTrailRibbon(t, {0, 0, 1}, v);
+    EXPECT_TRUE(v.empty());
+}
+
+}  // namespace

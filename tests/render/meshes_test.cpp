@@ -1,0 +1,107 @@
+// The built-in meshes: closed where they should be, wound outward, and the ship
+// reads as an arrow pointing up the screen when seen from the camera (along +z).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "platform/render/meshes.h"
+
+using namespace sky;
+using namespace sky::render;
+
+namespace {
+
+using Key = std::tuple<long, long, long>;
+Key key(Vec3 p) { return {std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4)}; }
+
+// Each directed edge a->b must be matched by b->a exactly as often: the surface
+// is closed and every triangle agrees on which side is out.
+void expectClosedAndConsistent(const MeshData& m) {
+    std::map<std::pair<Key, Key>, int> edges;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+        Vec3 p[3] = {m.vertices[m.indices[i]].pos, m.vertices[m.indices[i + 1]].pos, m.vertices[m.indices[i + 2]].pos};
+        if (cross(p[1] - p[0], p[2] - p[0]).length() < 1e-7f) continue;  // pole slivers of the sphere
+        for (int k = 0; k < 3; ++k) {
+            Key a = key(p[k]), b = key(p[(k + 1) % 3]);
+            if (a == b) continue;
+            ++edges[{a, b}];
+        }
+    }
+    int open = 0;
+    for (auto& [e, n] : edges) {
+        auto back = edges.find({e.second, e.first});
+        if (back == edges.end() || back->second != n) ++open;
+    }
+    EXPECT_EQ(open, 0);
+}
+
+TEST(Meshes, EveryKindIsWellFormed) {
+    for (int k = 0; k < int(MeshKind::Count); ++k) {
+        for (bool coarse : {false, true}) {
+            SCOPED_TRACE(std::string(meshName(MeshKind(k))) + (coarse ? " coarse" : ""));
+            MeshData m = buildMesh(MeshKind(k), coarse);
+            ASSERT_FALSE(m.vertices.empty());
+            ASSERT_EQ(m.indices.size() % 3, 0u);
+            for (uint16_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+            for (const MeshVertex& v : m.vertices) {
+                EXPECT_NEAR(v.normal.length(), 1.f, 1e-4f);
+                for (float c : {v.pos.x, v.pos.y, v.pos.z}) EXPECT_LE(std::abs(c), 0.5001f) << "about one unit across";
+            }
+            // Flat faces: the stored normal agrees with the winding.
+            for (size_t i = 0; i < m.indices.size(); i += 3) {
+                const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]],
+                                 &c = m.vertices[m.indices[i + 2]];
+                Vec3 n = cross(b.pos - a.pos, c.pos - a.pos);
+                if (n.length() < 1e-7f) continue;
+                EXPECT_GT(dot(n.normalized(), a.normal + b.normal + c.normal), 0.f) << "triangle " << i / 3;
+            }
+            if (MeshKind(k) != MeshKind::Quad) expectClosedAndConsistent(m);
+        }
+    }
+}
+
+TEST(Meshes, SmallSpheresAreCoarser) {
+    EXPECT_LT(buildMesh(MeshKind::Sphere, true).indices.size() * 4, buildMesh(MeshKind::Sphere, false).indices.size());
+    EXPECT_EQ(buildMesh(MeshKind::Cube, true).indices.size(), buildMesh(MeshKind::Cube, false).indices.size());
+}
+
+TEST(Meshes, TheShipPointsUpAndRisesTowardTheCamera) {
+    MeshData m = buildMesh(MeshKind::Ship);
+    Vec3 nose{0, -1, 0};
+    float minZ = 0;
+    for (const MeshVertex& v : m.vertices) {
+        if (v.pos.y > nose.y) nose = v.pos;
+        minZ = std::min(minZ, v.pos.z);
+    }
+    EXPECT_NEAR(nose.x, 0, 1e-6f);
+    EXPECT_GT(nose.y, 0.4f);
+    EXPECT_LT(minZ, -0.1f) << "the cockpit ridge faces the camera, which looks along +z";
+    // Seen from above the ship widens from the nose back to the wings.
+    auto widthAt = [&](float y) {
+        float w = 0;
+        for (size_t i = 0; i < m.indices.size(); i += 3)
+            for (int e = 0; e < 3; ++e) {
+                Vec3 a = m.vertices[m.indices[i + e]].pos, b = m.vertices[m.indices[i + (e + 1) % 3]].pos;
+                if ((a.y - y) * (b.y - y) > 0 || a.y == b.y) continue;
+                float x = a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+                w = std::max(w, std::abs(x) * 2);
+            }
+        return w;
+    };
+    EXPECT_LT(widthAt(0.3f), widthAt(0.0f));
+    EXPECT_LT(widthAt(0.0f), widthAt(-0.3f));
+    EXPECT_GT(widthAt(-0.3f), 0.6f);
+}
+
+TEST(Meshes, TheQuadFacesTheCamera) {
+    for (const MeshVertex& v : buildMesh(MeshKind::Quad).vertices) EXPECT_EQ(v.normal, (Vec3{0, 0, -1}));
+}
+
+TEST(Meshes, NamesRoundTrip) {
+    for (int k = 0; k < int(MeshKind::Count); ++k) EXPECT_EQ(meshKindFromName(meshName(MeshKind(k))), MeshKind(k));
+    EXPECT_FALSE(meshKindFromName("Cube").has_value());
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// The real skyshaft binary in a window (offscreen, software GL), driven by a
+// script: what it shows at given times, checked the way a person would look at it,
+// with tolerances rather than golden images.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/render/view_math.h"
+
+using namespace sky;
+using namespace sky::render;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    bool ok() const { return w > 0; }
+    // (x, y) with y up from the bottom, as screen coordinates run.
+    Color at(int x, int y) const {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        const uint8_t* p = &px[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];
+        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
+    }
+    float luma(int x, int y) const {
+        Color c = at(x, y);
+        return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    }
+    // Mean colour over a square of radius r.
+    Color mean(int x, int y, int r) const {
+        Color s{0, 0, 0, 1};
+        int n = 0;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx, ++n) {
+                Color c = at(x + dx, y + dy);
+                s.r += c.r; s.g += c.g; s.b += c.b;
+            }
+        return {s.r / float(n), s.g / float(n), s.b / float(n), 1};
+    }
+};
+
+Image load(const std::string& path) {
+    Image img;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 4);
+    if (!data) return {};
+    img.px.assign(data, data + size_t(img.w) * size_t(img.h) * 4);
+    stbi_image_free(data);
+    return img;
+}
+
+fs::path workDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path d = fs::path(SKY_BINARY_DIR) / "screenshots" / info->name();
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+void write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the game in an offscreen window; returns the exit status, output in `out`.
+int runWindowed(const fs::path& dir, const std::string& args, std::string* out = nullptr,
+                const std::string& env = "SDL_VIDEODRIVER=offscreen") {
+    std::string cmd = "env " + env +
+                      " SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 MESA_GLES_VERSION_OVERRIDE=3.0 " +
+                      SKY_GAME_BINARY + " --prefs " + (dir / "prefs.json").string() + " " + args + " >" +
+                      (dir / "out.txt").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    if (out) *out = slurp(dir / "out.txt");
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// A small game data folder: a camera like the game's, the ship, three neon
+// cubes and a column of bullets above the ship.
+constexpr Vec3 kCam{0, 0, -20};
+constexpr Vec3 kShip{0, -2.5f, 0};
+struct Cube { Vec3 pos; Color color; };
+const Cube kCubes[] = {{{-1.8f, 3.f, 0}, {1, 0.15f, 0.3f, 1}}, {{0, 3.5f, 0}, {0.2f, 1, 0.3f, 1}},
+                       {{1.8f, 3.f, 0}, {0.2f, 0.4f, 1, 1}}};
+
+std::string vec(Vec3 v) {
+    std::ostringstream s;
+    s << "[" << v.x << ", " << v.y << ", " << v.z << "]";
+    return s.str();
+}
+std::string col(Color c) {
+    std::ostringstream s;
+    s << "[" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << "]";
+    return s.str();
+}
+
+void writeScene(const fs::path& data, bool post) {
+    write(data / "game.json", R"({"version": 1, "scenes": ["scenes/empty.json", "scenes/field.json"]})");
+    write(data / "scenes/empty.json", R"({"version": 1, "objects": []})");
+    std::ostringstream s;
+    s << R"({"version": 1, "objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": )" << vec(kCam) << R"(,
+       "components": [{"type": "Camera", "backgroundColor": [0.03, 0.03, 0.08], "fieldOfView": 30})"
+      << (post ? R"(, {"type": "PostProcessing"})" : "") << R"(]},
+      {"name": "Ship", "position": )" << vec(kShip) << R"(, "scale": [0.9, 0.9, 0.9],
+       "components": [{"type": "MeshRenderer", "mesh": "ship", "material": {"color": [0.6, 0.9, 1.0], "glow": 0.3}}]})";
+    for (const Cube& c : kCubes) {
+        s << R"(,
+      {"name": "Cube", "position": )" << vec(c.pos) << R"(, "rotation": [20, 30, 10], "scale": [0.7, 0.7, 0.7],
+       "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"color": )" << col(c.color)
+          << R"(, "glow": 0.9}}]})";
+    }
+    for (int i = 0; i < 6; ++i) {
+        s << R"(,
+      {"name": "Bullet", "position": )" << vec(kShip + Vec3{0, 1.2f + float(i) * 0.5f, 0}) << R"(, "scale": [0.15, 0.28, 0.15],
+       "components": [{"type": "MeshRenderer", "mesh": "sphere", "material": {"color": [1, 0.95, 0.5], "lit": false, "glow": 1}}]})";
+    }
+    s << "\n    ]}\n";
+    write(data / "scenes/field.json", s.str());
+}
+
+CameraView sceneCamera() {
+    CameraView v;
+    v.position = kCam;
+    v.fovY = 30;
+    return v;
+}
+
+class GameWindow : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = workDir(); }
+    // Runs the small scene with post-processing on or off and returns the shot.
+    Image shoot(bool post) {
+        fs::path dir = dir_ / (post ? "post" : "flat");
+        writeScene(dir / "data", post);
+        write(dir / "script.txt", "0.3 screenshot " + (dir / "shot.png").string() + "\n0.35 quit\n");
+        std::string out;
+        EXPECT_EQ(runWindowed(dir, "--data " + (dir / "data").string() + " --script " + (dir / "script.txt").string(), &out), 0)
+            << out;
+        Image img = load((dir / "shot.png").string());
+        EXPECT_TRUE(img.ok()) << "no screenshot written; output:\n" << out;
+        return img;
+    }
+    fs::path dir_;
+};
+
+TEST_F(GameWindow, ShowsTheShipBulletsAndCubesWhereTheSceneHasThem) {
+    Image img = shoot(true);
+    ASSERT_TRUE(img.ok());
+    EXPECT_EQ(img.w, 540);
+    EXPECT_EQ(img.h, 960);
+    ScreenSize screen{img.w, img.h};
+    Color bg = img.mean(10, 480, 3);
+
+    Vec3 ship = worldToScreen(sceneCamera(), screen, kShip);
+    Color s = img.mean(int(ship.x), int(ship.y), 3);
+    EXPECT_GT(s.b, bg.b + 0.3f) << "the ship (light blue) at its place";
+    EXPECT_GT(s.b, s.r);
+    // Its nose points up the screen: bright just above the centre, dark as far below.
+    EXPECT_GT(img.luma(int(ship.x), int(ship.y) + 12), img.luma(int(ship.x), int(ship.y) - 40));
+
+    for (const Cube& c : kCubes) {
+        Vec3 p = worldToScreen(sceneCamera(), screen, c.pos);
+        Color m = img.mean(int(p.x), int(p.y), 10);
+        SCOPED_TRACE(vec(c.pos));
+        // The cube's own colour dominates where it stands.
+        float want = std::max({c.color.r, c.color.g, c.color.b});
+        if (c.color.r == want) {
+            EXPECT_GT(m.r, std::max(m.g, m.b));
+        } else if (c.color.g == want) {
+            EXPECT_GT(m.g, std::max(m.r, m.b));
+        } else {
+            EXPECT_GT(m.b, std::max(m.r, m.g) - 0.05f);
+        }
+        EXPECT_GT(m.r + m.g + m.b, bg.r + bg.g + bg.b + 0.3f);
+    }
+
+    // Bullets above the ship: bright warm dots on the column above it, dark beside.
+    for (int i = 0; i < 6; ++i) {
+        Vec3 b = worldToScreen(sceneCamera(), screen, kShip + Vec3{0, 1.2f + float(i) * 0.5f, 0});
+        Color m = img.at(int(b.x), int(b.y));
+        EXPECT_GT(m.r, 0.8f) << "bullet " << i;
+        EXPECT_GT(m.g, 0.7f) << "bullet " << i;
+    }
+    Vec3 beside = worldToScreen(sceneCamera(), screen, kShip + Vec3{1.2f, 1.8f, 0});
+    EXPECT_LT(img.luma(int(beside.x), int(beside.y)), 0.3f);
+}
+
+TEST_F(GameWindow, PostProcessingMakesTheNeonGlow) {
+    Image post = shoot(true), flat = shoot(false);
+    ASSERT_TRUE(post.ok() && flat.ok());
+    ScreenSize screen{post.w, post.h};
+    // Around each cube, just outside it, the bloom lights up the dark background
+    // in the cube's colour (the vignette darkens this spot by less than a tenth).
+    for (const Cube& c : kCubes) {
+        Vec3 p = worldToScreen(sceneCamera(), screen, c.pos + Vec3{0.7f, 0, 0});
+        Color a = post.mean(int(p.x), int(p.y), 2), b = flat.mean(int(p.x), int(p.y), 2);
+        float glowGain = (a.r + a.g + a.b) / (b.r + b.g + b.b);
+        EXPECT_GT(glowGain, 1.5f) << vec(c.pos);
+        float tint = c.color.r * (a.r - b.r) + c.color.g * (a.g - b.g) + c.color.b * (a.b - b.b);
+        EXPECT_GT(tint, 0.03f) << "the halo takes the cube's colour " << vec(c.pos);
+    }
+    // Bullets glow too: a halo beside each.
+    Vec3 nearBullet = worldToScreen(sceneCamera(), screen, kShip + Vec3{0.25f, 1.2f, 0});
+    EXPECT_GT(post.luma(int(nearBullet.x), int(nearBullet.y)), flat.luma(int(nearBullet.x), int(nearBullet.y)) + 0.08f);
+    // The vignette darkens the corners.
+    Color centre = flat.mean(270, 480, 2);
+    EXPECT_LT(post.mean(6, 6, 4).b, flat.mean(6, 6, 4).b - 0.01f);
+    EXPECT_NEAR(flat.mean(6, 6, 4).b, centre.b, 0.02f) << "without post-processing the background is even";
+}
+
+TEST_F(GameWindow, TheGameSceneBackgroundCyclesInColour) {
+    // The game's own data: its game manager turns the camera's background hue.
+    fs::path dir = dir_;
+    write(dir / "script.txt", "0.2 screenshot " + (dir / "a.png").string() + "\n4 screenshot " +
+                                  (dir / "b.png").string() + "\n4.05 quit\n");
+    std::string out;
+    ASSERT_EQ(runWindowed(dir, "--script " + (dir / "script.txt").string(), &out), 0) << out;
+    Image a = load((dir / "a.png").string()), b = load((dir / "b.png").string());
+    ASSERT_TRUE(a.ok() && b.ok()) << out;
+    Color ca = a.mean(270, 900, 4), cb = b.mean(270, 900, 4);
+    EXPECT_GT(std::abs(ca.r - cb.r) + std::abs(ca.g - cb.g) + std::abs(ca.b - cb.b), 0.03f)
+        << "(" << ca.r << "," << ca.g << "," << ca.b << ") then (" << cb.r << "," << cb.g << "," << cb.b << ")";
+}
+
+TEST_F(GameWindow, WithoutADisplayItSaysSoInOneLineAndPointsToHeadless) {
+    fs::path dir = dir_;
+    std::string out;
+    int rc = runWindowed(dir, "--until 1", &out, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+TEST_F(GameWindow, AMissingFontIsAClearError) {
+    fs::path dir = dir_;
+    std::string out;
+    EXPECT_NE(runWindowed(dir, "--until 1 --font /no/such.ttf", &out), 0);
+    EXPECT_NE(out.find("/no/such.ttf"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+TEST_F(GameWindow, RendersTheHeaviestSceneForTheBenchmark) {
+    fs::path dir = dir_;
+    std::string out;
+    ASSERT_EQ(runWindowed(dir, "--bench-render", &out), 0) << out;
+    EXPECT_NE(out.find("2000 bullets"), std::string::npos) << out;
+    EXPECT_NE(out.find("draw calls"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Draws the busy showcase frame with the real GL renderer (offscreen, Mesa's
+// software rasteriser) and checks what a person would see on it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/render/font_path.h"
+#include "platform/render/gl/font_atlas.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/showcase.h"
+#include "platform/render/view_math.h"
+#include "platform/sdl/gl_window.h"
+
+using namespace sky;
+using namespace sky::render;
+
+namespace {
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    // (x, y) in play-area pixels with y up, as the screen conversions give them.
+    const uint8_t* at(int x, int y) const { return &px[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4]; }
+    float luma(int x, int y) const {
+        const uint8_t* p = at(x, y);
+        return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+    }
+    // Brightest luma in a square around (x, y).
+    float peak(int x, int y, int r) const {
+        float best = 0;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                int px_ = std::clamp(x + dx, 0, w - 1), py = std::clamp(y + dy, 0, h - 1);
+                best = std::max(best, luma(px_, py));
+            }
+        return best;
+    }
+};
+
+class ShowcaseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sdl::useOffscreenSoftwareGl();
+        std::string error;
+        window_ = sdl::GlWindow::open({.vsync = false, .hidden = true}, error).release();
+        ASSERT_NE(window_, nullptr) << error;
+        renderer_ = GlRenderer::create(error).release();
+        ASSERT_NE(renderer_, nullptr) << error;
+        FontLookup font = findFont("");
+        ASSERT_TRUE(font.error.empty()) << font.error;
+        FontAtlas atlas;
+        ASSERT_TRUE(bakeFontAtlas(font.path, atlas, error)) << error;
+        renderer_->setFont(atlas);
+        int w = 0, h = 0;
+        window_->drawableSize(w, h);
+        renderer_->setWindowSize(w, h);
+    }
+    static void TearDownTestSuite() {
+        delete renderer_;
+        delete window_;
+    }
+
+    static Image draw(const RenderFrame& f, const std::string& png) {
+        renderer_->draw(f);
+        Image img{renderer_->playArea().width, renderer_->playArea().height, renderer_->readPlayArea()};
+        window_->swap();
+        std::filesystem::create_directories(std::string(SKY_BINARY_DIR) + "/screenshots");
+        writePng(std::string(SKY_BINARY_DIR) + "/screenshots/" + png, img.w, img.h, img.px);
+        return img;
+    }
+
+    static inline sdl::GlWindow* window_ = nullptr;
+    static inline GlRenderer* renderer_ = nullptr;
+};
+
+TEST_F(ShowcaseTest, HeavyFrameDrawsInAFewCallsAndShowsTheShipAndBullets) {
+    RenderFrame f = makeShowcaseFrame({}, true);
+    Image img = draw(f, "showcase_post.png");
+    EXPECT_LE(renderer_->lastStats().drawCalls, 20);
+    EXPECT_EQ(renderer_->lastStats().instances, int(f.items.size()));
+
+    Vec3 ship = worldToScreen(f.camera, renderer_->screen(), kShowcaseShipPos);
+    EXPECT_GT(img.peak(int(ship.x), int(ship.y), 4), 120) << "the ship should stand out at its place";
+}
+
+TEST_F(ShowcaseTest, LowGraphicsDrawsStraightAndDiffersFromGood) {
+    Image good = draw(makeShowcaseFrame({}, true), "showcase_post.png");
+    Image low = draw(makeShowcaseFrame({}, false), "showcase_flat.png");
+    EXPECT_LE(renderer_->lastStats().drawCalls, 10) << "no bloom passes";
+    ASSERT_EQ(good.px.size(), low.px.size());
+    double diff = 0;
+    for (size_t i = 0; i < good.px.size(); i += 4) diff += std::abs(int(good.px[i + 1]) - int(low.px[i + 1]));
+    EXPECT_GT(diff / double(good.px.size() / 4), 8.0) << "mean difference of green, 0..255";
+    // The HUD text is drawn the same either way, over the top.
+    EXPECT_GT(low.peak(270, 910, 30), 200);
+}
+}  // namespace

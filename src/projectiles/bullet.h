@@ -9,6 +9,10 @@
 
 namespace sky {
 
+// A kind derived from Bullet (the enemy bullet) gives its own copy and kind name,
+//   std::unique_ptr<Component> clone() const override { return std::make_unique<BulletEnemy>(*this); }
+//   const char* kindName() const override { return kKind; }
+// and registers the inherited fields with bulletFields(f) in its own fields().
 class Bullet : public ComponentOf<Bullet> {
 public:
     static constexpr const char* kKind = "Bullet";

@@ -90,6 +90,51 @@ TEST_F(PlayerTest, DeathSequenceRunsInOrderAndFillsTheFinalScoreBeforeTheWait) {
     EXPECT_EQ(w.e.findAll<EnemyDead>().size(), 1u);  // the ship's debris
 }
 
+TEST_F(PlayerTest, ThreeSecondsAfterTheDeathComesTheReviveOfferOrTheDeathScreen) {
+    struct Case {
+        bool revived, videoReady, paused;
+        int preDeath, death;
+    };
+    const Case cases[] = {
+        {false, true, false, 1, 0},   // the offer
+        {false, false, false, 0, 1},  // never revived, but no video
+        {true, true, false, 0, 1},    // a second death: no offer, whatever the video says
+        {false, true, true, 1, 0},    // a pause does not hold the wait up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.revived << c.videoReady << c.paused);
+        w.gui->preDeathScreens = w.gui->deathScreens = 0;
+        w.player->revived = c.revived;
+        w.ads->rewardedLoaded = c.videoReady;
+        w.player->lives = 1;
+        w.player->loseLife();
+        if (c.paused) w.gm->pauseGame();
+        w.runFor(2.95);
+        EXPECT_EQ(w.gui->preDeathScreens + w.gui->deathScreens, 0);
+        w.runFor(0.1);
+        EXPECT_EQ(w.gui->preDeathScreens, c.preDeath);
+        EXPECT_EQ(w.gui->deathScreens, c.death);
+        if (c.paused) w.gm->unPauseGame();
+        w.player->enablePlayer();
+    }
+}
+
+TEST_F(PlayerTest, TheFinalScoreShowsANewBestAtOnce) {
+    prefs.setInt("best", 5);
+    w.player->Score(9);
+    EXPECT_EQ(w.gui->scoreShown, 9);
+    w.player->lives = 1;
+    w.player->loseLife();
+    EXPECT_EQ(w.gui->finalScoreShown, 9);
+    EXPECT_EQ(w.gui->bestScoreShown, 9);
+    prefs.setInt("best", 20);
+    w.player->Score(3);
+    w.player->lives = 1;
+    w.player->loseLife();
+    EXPECT_EQ(w.gui->finalScoreShown, 3);
+    EXPECT_EQ(w.gui->bestScoreShown, 20);
+}
+
 TEST_F(PlayerTest, ALifeLossWhileInvincibleChangesNothing) {
     w.player->invincibleTime(3);
     EXPECT_TRUE(w.player->Invincible());
@@ -182,11 +227,15 @@ TEST_F(PlayerTest, ShieldFlagDrivesTheAnimationAndTheBubble) {
     w.e.trace().setSink(nullptr);
 }
 
-TEST_F(PlayerTest, ScoreAddsRewards) {
+TEST_F(PlayerTest, ScoreAddsRewardsAndShowsThemWhereTheEnemyDied) {
     auto* cube = sky::test::makeEnemy(w.e, {1, 5, 0});
     w.player->addScore(3, *cube);
+    cube->gameObject()->setPosition({2, 4, 0});
     w.player->addScore(2, *cube);
     EXPECT_EQ(w.player->Score(), 5);
+    EXPECT_EQ(w.gui->rewardTextShown, 2);
+    EXPECT_EQ(w.gui->rewardTextAt, (Vec3{2, 4, 0}));
+    EXPECT_EQ(w.gui->scoreShown, 5);
     w.player->Score(11);
     EXPECT_EQ(w.player->score, 11);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_manager.h"
 #include "enemies/enemy_dead.h"
 #include "game/game_manager.h"
 #include "game/scene_loader.h"
@@ -39,6 +40,8 @@ struct ShipWorld {
     Camera* cam = nullptr;
     GameManager* gm = nullptr;
     EnemySpawner* spawner = nullptr;
+    GUIscript* gui = nullptr;
+    AdManager* ads = nullptr;
     Template bulletT;
     GameObject* ship = nullptr;
     GameObject* bubble = nullptr;
@@ -76,7 +79,8 @@ struct ShipWorld {
         gm->enemyDead = enemyDead;
         gm->playerDead = playerDead;
         gm->spawner = spawner;
-        e.create("Canvas")->addComponent<GUIscript>();
+        gui = e.create("Canvas")->addComponent<GUIscript>();
+        ads = e.create("AdManager")->addComponent<AdManager>();
         e.create("SceneLoader")->addComponent<SceneLoader>();
 
         Template shipT = proto("player", [this](GameObject* o) {

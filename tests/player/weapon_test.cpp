@@ -201,8 +201,10 @@ TEST_F(Weapon, DamagingASecondLivingEnemyResetsAtOnceAndItsKillThenCountsOne) {
     EXPECT_EQ(w.player->streak, 4);
     b->loseLife(1);
     EXPECT_EQ(w.player->streak, 0);
+    EXPECT_EQ(w.gui->streakShown, 0);
     b->loseLife(1);  // lethal
     EXPECT_EQ(w.player->streak, 1);
+    EXPECT_EQ(w.gui->streakShown, 1);
     EXPECT_EQ(w.e.prefs().getInt("streak"), 1);  // the best streak record
 }
 

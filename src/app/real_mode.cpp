@@ -193,9 +193,9 @@ int runBenchRender(const Options& o) {
         auto t1 = Clock::now();
         d.renderer->draw(f);
         auto t2 = Clock::now();
-        (void)d.renderer->readPlayArea();  // waits until the frame is really drawn
-        auto t3 = Clock::now();
+        d.renderer->finish();  // waits until the frame is really drawn
         d.window->swap();
+        auto t3 = Clock::now();
         if (i < kWarmup) continue;
         prepMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         submitMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
@@ -215,7 +215,7 @@ int runBenchRender(const Options& o) {
     std::cout << "render benchmark: " << counts.bullets << " bullets, " << counts.cubes << " cubes, " << counts.debris
               << " debris, post-processing on, " << a.width << "x" << a.height << ", " << kFrames << " frames\n"
               << "  draw calls " << st.drawCalls << ", instances " << st.instances << "\n"
-              << "  frame (submit + GPU until done): " << stats(frameMs) << "\n"
+              << "  frame (draw, wait until drawn, show): " << stats(frameMs) << "\n"
               << "  submit (our code and the driver's command recording): " << stats(submitMs) << "\n"
               << "  our CPU work outside GL (batching, sorting, ribbons, text): " << stats(prepMs) << "\n";
     return 0;

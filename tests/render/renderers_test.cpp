@@ -47,7 +47,7 @@ TEST(Gather, ATrailFollowsItsObjectAndFades) {
     GameObject* o = e.create("bullet");
     auto* t = o->addComponent<TrailRenderer>();
     t->time = 0.1f;
-    t->color = {1, 0, 0, 0.5f};
+    t->material.color = {1, 0, 0, 0.5f};
     RenderFrame f;
     for (int i = 0; i < 12; ++i) {
         o->localPosition = {0, float(i), 0};

@@ -415,22 +415,29 @@ void Engine::loadSceneNow(int index) {
 
 // ---------------------------------------------------------------- contacts
 
-void Engine::dispatchTrigger(GameObject& self, GameObject& other) {
-    if (self.destroyPending() || other.destroyPending()) return;
-    if (!self.activeInHierarchy() || !other.activeInHierarchy()) return;
-    for (size_t i = 0; i < self.components_.size(); ++i) {
-        self.components_[i]->onTriggerEnter(other);
-        if (self.destroyPending() || other.destroyPending()) return;
+namespace {
+// A hook may end either side or even replace the scene, so both are looked up
+// again through their handles before each component is told.
+template <class Hook>
+void dispatchContact(GameObject& self, GameObject& other, Hook hook) {
+    ObjRef sref = self.ref(), oref = other.ref();
+    for (size_t i = 0;; ++i) {
+        GameObject* s = sref.get();
+        GameObject* o = oref.get();
+        if (!s || !o || s->destroyPending() || o->destroyPending()) return;
+        if (!s->activeInHierarchy() || !o->activeInHierarchy()) return;
+        if (i >= s->components().size()) return;
+        hook(*s->components()[i], *o);
     }
+}
+}  // namespace
+
+void Engine::dispatchTrigger(GameObject& self, GameObject& other) {
+    dispatchContact(self, other, [](Component& c, GameObject& o) { c.onTriggerEnter(o); });
 }
 
 void Engine::dispatchCollision(GameObject& self, GameObject& other) {
-    if (self.destroyPending() || other.destroyPending()) return;
-    if (!self.activeInHierarchy() || !other.activeInHierarchy()) return;
-    for (size_t i = 0; i < self.components_.size(); ++i) {
-        self.components_[i]->onCollisionEnter(other);
-        if (self.destroyPending() || other.destroyPending()) return;
-    }
+    dispatchContact(self, other, [](Component& c, GameObject& o) { c.onCollisionEnter(o); });
 }
 
 // ---------------------------------------------------------------- components

@@ -14,7 +14,7 @@ void MeshRenderer::fields(FieldList<MeshRenderer>& f) {
 }
 
 void TrailRenderer::fields(FieldList<TrailRenderer>& f) {
-    f.add("time", &TrailRenderer::time).add("width", &TrailRenderer::width).add("color", &TrailRenderer::color);
+    f.add("time", &TrailRenderer::time).add("width", &TrailRenderer::width).add("material", &TrailRenderer::material);
 }
 
 void TrailRenderer::update() {
@@ -45,7 +45,7 @@ RenderFrame collectFrame(Engine& e) {
             TrailItem t;
             t.width = tr->width;
             t.time = tr->time;
-            t.color = tr->color;
+            t.color = tr->material.color;
             for (size_t i = 0; i < tr->points().size(); ++i)
                 t.points.push_back({tr->points()[i].pos, float(now - tr->birthOf(i))});
             f.trails.push_back(std::move(t));

@@ -27,7 +27,7 @@ public:
 
     float time = 0.3f;   // seconds a point of the ribbon lasts
     float width = 0.15f;
-    Color color{1, 1, 1, 0.8f};
+    render::Material material;  // its colour and opacity tint the ribbon
 
     void update() override;
     void clear() { points_.clear(); }

@@ -13,6 +13,7 @@
 #include "app/extensions.h"
 #include "app/session.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/output.h"
 #include "platform/data/game_data.h"
 #include "platform/render/font_path.h"
 #include "platform/render/frame_prep.h"
@@ -150,8 +151,7 @@ int runWindowed(const Options& o) {
     Display d;
     if (!openDisplay(o, false, d)) return 1;
     std::unique_ptr<audio::AudioOut> sound = sdl::openAudioOrSilence(soundsFile(o).string());
-    // TODO: hand `sound` to the engine's audio facility once it has one, so the
-    // AudioManager's effects and music reach the device.
+    audio::ScopedOutput soundOut(sound.get());
     try {
         Session s(o);
         s.loadScript();

@@ -23,6 +23,10 @@ public:
     void PPon() { pp = true; }
     void PPoff() { pp = false; }
 
+    // TODO: the clips come with the audio; the ship and its weapon already call these.
+    void shootSound() {}
+    void explodeSound() {}
+
     bool sound = true;
     bool music = true;
     bool pp = true;

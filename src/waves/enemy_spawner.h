@@ -12,6 +12,11 @@ public:
     static void fields(FieldList<EnemySpawner>&) {}
 
     void clearEnemies() {}
+
+    // The first touch on the play field switches the waves on.
+    bool Spawning() const { return spawning; }
+    void Spawning(bool on) { spawning = on; }
+    bool spawning = false;
 };
 
 }  // namespace sky

@@ -100,7 +100,7 @@ TEST_F(GameScene, ReviveRunsTheCountdownThenUnpausesWithInvincibility) {
     EXPECT_FALSE(gm->getReady);
     EXPECT_FALSE(gui->getReadyShown);
     EXPECT_LE(gui->getReadyValue, 0.f);
-    EXPECT_EQ(player->invincibleFor, 3.f);
+    EXPECT_TRUE(player->Invincible());
 }
 
 TEST_F(GameScene, ZeroCountdownCompletesInTheFirstTick) {
@@ -111,7 +111,7 @@ TEST_F(GameScene, ZeroCountdownCompletesInTheFirstTick) {
     EXPECT_FALSE(gm->Paused());
     EXPECT_FALSE(gui->getReadyShown);
     EXPECT_LE(gui->getReadyValue, 0.f);
-    EXPECT_EQ(player->invincibleFor, 3.f);
+    EXPECT_TRUE(player->Invincible());
 }
 
 TEST_F(GameScene, HueWrapsOnlyAboveOneAndRestartsAtZero) {

@@ -1,0 +1,7 @@
+#include "ads/ad_manager.h"
+
+namespace sky {
+namespace {
+RegisterComponent<AdManager> reg;
+}
+}  // namespace sky

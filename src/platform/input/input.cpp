@@ -1,0 +1,153 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+
+#include "platform/render/camera.h"
+
+namespace sky::input {
+
+namespace {
+RegisterComponent<UiHitArea> regArea;
+
+// The scene's hit areas, kept by handle so a destroyed one simply drops out.
+std::vector<Ref<UiHitArea>>& sceneAreas() {
+    static std::vector<Ref<UiHitArea>> list;
+    return list;
+}
+}  // namespace
+
+const char* phaseName(TouchPhase p) {
+    switch (p) {
+        case TouchPhase::Began: return "began";
+        case TouchPhase::Moved: return "moved";
+        case TouchPhase::Stationary: return "stationary";
+        case TouchPhase::Ended: return "ended";
+        case TouchPhase::Cancelled: return "cancelled";
+    }
+    return "?";
+}
+
+Input& Input::instance() {
+    static Input in;
+    return in;
+}
+
+void Input::install(Engine& e) {
+    e.removeSystem(this);
+    e.addSystem(this);
+    reset();
+    uiRects_.clear();
+}
+
+void Input::reset() {
+    touches_.clear();
+    fed_.clear();
+    back_ = backFed_ = false;
+}
+
+void Input::feedTouch(int fingerId, TouchPhase phase, float x, float y) {
+    fed_.push_back({fingerId, phase, x, y, false});
+}
+
+void Input::feedTouchEnd(int fingerId, TouchPhase phase) { fed_.push_back({fingerId, phase, 0, 0, true}); }
+
+void Input::feedBack() { backFed_ = true; }
+
+Touch* Input::find(int finger) {
+    for (auto& t : touches_)
+        if (t.fingerId == finger) return &t;
+    return nullptr;
+}
+
+void Input::readInput(Engine&) {
+    // What ended last frame is gone; what began or moved is now held still.
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
+    });
+    for (auto& t : touches_) t.phase = TouchPhase::Stationary;
+
+    std::vector<int> beganNow;
+    std::vector<Fed> later;
+    for (const Fed& f : fed_) {
+        Touch* t = find(f.finger);
+        bool ends = f.phase == TouchPhase::Ended || f.phase == TouchPhase::Cancelled;
+        bool justBegan = std::find(beganNow.begin(), beganNow.end(), f.finger) != beganNow.end();
+        // Whatever comes for a finger after its end this frame waits for the next.
+        bool endedNow = t && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Cancelled);
+        if (endedNow || (ends && justBegan)) {
+            later.push_back(f);
+            continue;
+        }
+        if (f.phase == TouchPhase::Began) {
+            if (t) {
+                // A second "down" for a finger already down: take it as a move.
+                if (!justBegan) t->phase = TouchPhase::Moved;
+            } else {
+                touches_.push_back({f.finger, TouchPhase::Began, f.x, f.y});
+                beganNow.push_back(f.finger);
+                continue;
+            }
+        } else if (!t) {
+            continue;  // a move or an end of a finger that is not down
+        } else if (f.phase == TouchPhase::Moved) {
+            if (!justBegan) t->phase = TouchPhase::Moved;
+        } else if (ends) {
+            t->phase = f.phase;
+        }
+        if (!f.keepPosition && f.phase != TouchPhase::Stationary) {
+            t->x = f.x;
+            t->y = f.y;
+        }
+    }
+    fed_ = std::move(later);
+    back_ = backFed_;
+    backFed_ = false;
+}
+
+void Input::sceneUnloaded(Engine&) {
+    // Rectangles registered by code belong to the scene that registered them.
+    uiRects_.clear();
+}
+
+Vec3 Input::screenToWorldPoint(Vec3 p) {
+    Camera* cam = Camera::main();
+    return cam ? cam->screenToWorldPoint(p) : p;
+}
+
+void Input::addUiRect(const std::string& name, ScreenRect r) {
+    removeUiRect(name);
+    uiRects_.push_back({name, r});
+}
+
+void Input::removeUiRect(const std::string& name) {
+    std::erase_if(uiRects_, [&](const NamedRect& n) { return n.name == name; });
+}
+
+std::vector<std::string> Input::uiElementsAt(float x, float y) const {
+    std::vector<std::string> out;
+    for (auto& r : uiRects_)
+        if (r.rect.contains(x, y)) out.push_back(r.name);
+    auto& areas = sceneAreas();
+    std::erase_if(areas, [](const Ref<UiHitArea>& a) { return !a; });
+    for (auto& a : areas) {
+        UiHitArea* h = a.get();
+        if (!h->isActiveAndEnabled() || h->gameObject()->destroyPending()) continue;
+        if (h->rect(h->engine().screen()).contains(x, y)) out.push_back(h->gameObject()->name);
+    }
+    return out;
+}
+
+bool Input::uiHit(float x, float y) const { return !uiElementsAt(x, y).empty(); }
+
+void UiHitArea::fields(FieldList<UiHitArea>& f) {
+    f.add("x", &UiHitArea::x).add("y", &UiHitArea::y).add("width", &UiHitArea::width).add("height", &UiHitArea::height);
+}
+
+void UiHitArea::awake() { sceneAreas().push_back(this); }
+
+ScreenRect UiHitArea::rect(render::ScreenSize screen) const {
+    float sx = float(screen.width) / 540.f, sy = float(screen.height) / 960.f;
+    return {x * sx, y * sy, width * sx, height * sy};
+}
+
+}  // namespace sky::input

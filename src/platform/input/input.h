@@ -1,0 +1,131 @@
+#pragma once
+// Touches and the back key, as the game reads them in a frame.
+//
+// The platform side feeds events as they arrive; the engine's input step (the
+// readInput hook, step 3 of the frame) turns what was fed since the last frame into
+// this frame's state, so every component sees the same touches for the whole frame.
+//
+// Feeding (the headless script now, the window backend's mouse, finger and key
+// events later):
+//   input::Input& in = input::Input::instance();
+//   in.feedTouch(finger, TouchPhase::Began, x, y);   // a finger goes down
+//   in.feedTouch(finger, TouchPhase::Moved, x, y);   // it moves
+//   in.feedTouch(finger, TouchPhase::Ended, x, y);   // it lifts (Cancelled: the OS took it)
+//   in.feedBack();                                   // the back key went down
+// Positions are screen pixels of the play area: origin at the bottom left, y up,
+// Engine::screen() gives the size. `finger` is any id the platform keeps stable
+// while the finger is down.
+//
+// What a frame sees:
+// - a finger reported Began or Moved in one frame is Stationary in the following
+//   frames until the next event for it;
+// - an Ended or Cancelled finger is still counted in the frame of its end, and is
+//   gone from the next one;
+// - a finger that goes down and up between two frames is reported Began in one
+//   frame and Ended in the next, so a short tap is never lost;
+// - touches keep the order in which their fingers went down: touch(0) is the
+//   finger that has been down longest.
+//
+// Install the facility into an engine once (a session does it for every run):
+//   input::Input::instance().install(engine);
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/fields.h"
+
+namespace sky::input {
+
+enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Cancelled };
+
+const char* phaseName(TouchPhase p);
+
+struct Touch {
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    float x = 0, y = 0;  // screen pixels, origin bottom left, y up
+};
+
+// A rectangle in screen pixels, origin bottom left.
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+class Input final : public EngineSystem {
+public:
+    static Input& instance();
+
+    // Makes this facility part of `e`'s frame and starts it from a clean state.
+    void install(Engine& e);
+
+    // --- feeding, from the platform side ---
+    void feedTouch(int fingerId, TouchPhase phase, float x, float y);
+    // Ends the finger at its last position.
+    void feedTouchEnd(int fingerId, TouchPhase phase = TouchPhase::Ended);
+    void feedBack();
+    // Drops every finger and pending event (a window losing its touch device).
+    void reset();
+
+    // --- what the game reads in this frame ---
+    int touchCount() const { return int(touches_.size()); }
+    // index 0 .. touchCount() - 1
+    const Touch& touch(int index) const { return touches_.at(size_t(index)); }
+    bool backKeyDown() const { return back_; }
+
+    // The main camera's screen point (x, y in pixels) at `depth` in front of it, in
+    // world units. Without a main camera the point comes back unchanged.
+    static Vec3 screenToWorldPoint(Vec3 screenPoint);
+
+    // --- the UI hit test ---
+    // Until the UI layer arrives, UI elements are named screen rectangles: those
+    // registered here by code, and the active UiHitArea components of the scene.
+    void addUiRect(const std::string& name, ScreenRect r);
+    void removeUiRect(const std::string& name);
+    // Names of every UI element under the screen point, registry first, then the
+    // scene's areas in creation order.
+    std::vector<std::string> uiElementsAt(float x, float y) const;
+    bool uiHit(float x, float y) const;
+
+    // EngineSystem
+    void readInput(Engine& e) override;
+    void sceneUnloaded(Engine& e) override;
+
+private:
+    Input() = default;
+    struct Fed {
+        int finger;
+        TouchPhase phase;
+        float x, y;
+        bool keepPosition;
+    };
+    Touch* find(int finger);
+
+    std::vector<Touch> touches_;  // this frame's
+    std::vector<Fed> fed_;        // since the last input step
+    struct NamedRect {
+        std::string name;
+        ScreenRect rect;
+    };
+    std::vector<NamedRect> uiRects_;
+    bool back_ = false;
+    bool backFed_ = false;
+};
+
+// A screen rectangle of the scene that counts as a UI element for the hit test
+// while its object is active and the component enabled. Scene data places it
+// over buttons and panels; the object's name names the element.
+class UiHitArea : public ComponentOf<UiHitArea> {
+public:
+    static constexpr const char* kKind = "UiHitArea";
+    static void fields(FieldList<UiHitArea>& f);
+
+    // Pixels of the 540x960 reference screen, origin bottom left; scaled to the
+    // engine's screen when tested.
+    float x = 0, y = 0, width = 0, height = 0;
+
+    void awake() override;
+    ScreenRect rect(render::ScreenSize screen) const;
+};
+
+}  // namespace sky::input

@@ -1,0 +1,7 @@
+#include "player/buffs.h"
+
+namespace sky {
+namespace {
+RegisterComponent<Buffs> reg;
+}
+}  // namespace sky

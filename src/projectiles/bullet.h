@@ -1,0 +1,54 @@
+#pragma once
+// A player bullet: flies straight at its own speed, hurts the first enemy it
+// enters (every one it passes, when piercing), leaves a burst in its colour at
+// each hit and is removed at its first hit or by a boundary wall. The base of the
+// enemy bullet, which replaces the flight and the contact handler.
+#include "platform/core/engine.h"
+#include "platform/core/fields.h"
+#include "platform/render/renderers.h"
+
+namespace sky {
+
+// A kind derived from Bullet (the enemy bullet) gives its own copy and kind name,
+//   std::unique_ptr<Component> clone() const override { return std::make_unique<BulletEnemy>(*this); }
+//   const char* kindName() const override { return kKind; }
+// and registers the inherited fields with bulletFields(f) in its own fields().
+class Bullet : public ComponentOf<Bullet> {
+public:
+    static constexpr const char* kKind = "Bullet";
+    static void fields(FieldList<Bullet>& f) { bulletFields(f); }
+    // The scene-set fields, for Bullet and the kinds derived from it.
+    template <class T>
+    static void bulletFields(FieldList<T>& f) {
+        f.add("speed", static_cast<float T::*>(&Bullet::speed)).add("damage", static_cast<float T::*>(&Bullet::damage));
+    }
+
+    float Damage() const { return damage; }
+    void Damage(float v) { damage = v; }
+    float Speed() const { return speed; }
+    void Speed(float v) { speed = v; }
+    bool Piercing() const { return piercing; }
+    void Piercing(bool v) { piercing = v; }
+    Vec3 MoveDirection() const { return moveDir; }
+    void MoveDirection(Vec3 v) { moveDir = v; }
+    TrailRenderer* Trail() const { return trail.get(); }
+
+    void awake() override;
+    // Flight, replaced by the enemy bullet.
+    void fixedUpdate() override;
+    // Hit test, replaced by the enemy bullet.
+    void onTriggerEnter(GameObject& other) override;
+
+protected:
+    float speed = 5;    // units per second
+    float damage = 0;   // of the next hit; the weapon sets it
+
+private:
+    void impact(GameObject& g);
+
+    bool piercing = false;
+    Vec3 moveDir;
+    Ref<TrailRenderer> trail;
+};
+
+}  // namespace sky

@@ -1,0 +1,7 @@
+#include "projectiles/shield.h"
+
+namespace sky {
+namespace {
+RegisterComponent<Shield> reg;
+}
+}  // namespace sky

@@ -121,6 +121,21 @@ TEST(EventPump, FingersAndTheBackKeyFromTheWindow) {
     EXPECT_TRUE(we.quit);
     EXPECT_EQ(frame(touches)[0].phase, TouchPhase::Ended);
 
+    // The mouse is a finger of its own: press, drag, release.
+    pushMouseEvent(FingerAction::Down, 100, 900);
+    pushMouseEvent(FingerAction::Motion, 120, 880);
+    pump.poll(*w, area, touches, we);
+    f = frame(touches);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].finger, EventPump::kMouseFinger);
+    EXPECT_EQ(f[0].phase, TouchPhase::Began);
+    EXPECT_NEAR(f[0].x, 120 - area.x, 1) << "the latest place of the frame";
+    EXPECT_NEAR(f[0].y, float(dh - 880 - area.y), 1);
+    pushMouseEvent(FingerAction::Up, 120, 880);
+    pump.poll(*w, area, touches, we);
+    EXPECT_EQ(frame(touches)[0].phase, TouchPhase::Ended);
+    frame(touches);
+
     // A second drag gets the small id again.
     pushFingerEvent(FingerAction::Down, 42, 0.1f, 0.1f);
     pump.poll(*w, area, touches, we);

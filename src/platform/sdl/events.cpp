@@ -104,6 +104,22 @@ void pushFingerEvent(FingerAction action, int64_t finger, float x, float y) {
     SDL_PushEvent(&e);
 }
 
+void pushMouseEvent(FingerAction action, int x, int y) {
+    SDL_Event e{};
+    if (action == FingerAction::Motion) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.type = action == FingerAction::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
 void pushKeyEvent(bool escape) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;

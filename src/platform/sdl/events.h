@@ -39,6 +39,8 @@ private:
 // 0..1 across the window from its top left, as SDL gives them.
 enum class FingerAction { Down, Motion, Up };
 void pushFingerEvent(FingerAction action, int64_t finger, float x, float y);
+// A left-button mouse event at window point (x, y), in window units from the top left.
+void pushMouseEvent(FingerAction action, int x, int y);
 void pushKeyEvent(bool escape);  // Escape (true) or another key (false)
 void pushQuitEvent();
 

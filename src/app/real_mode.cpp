@@ -13,6 +13,7 @@
 #include "app/extensions.h"
 #include "app/session.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/output.h"
 #include "platform/data/game_data.h"
 #include "platform/render/font_path.h"
 #include "platform/render/frame_prep.h"
@@ -23,6 +24,9 @@
 #include "platform/sdl/events.h"
 #include "platform/sdl/gl_window.h"
 #include "platform/sdl/sdl_audio.h"
+#if __has_include("platform/input/input.h")
+#include "platform/input/input.h"
+#endif
 
 namespace sky::app {
 namespace {
@@ -49,19 +53,55 @@ RegisterSessionExtension screenshotCommand([](Session& s) {
     });
 });
 
-// Hands this frame's touches and back key to the game at the input step.
-class WindowInput final : public EngineSystem {
+#if __has_include("platform/input/input.h")
+// The window's touches and back key go to the engine's input facility, which
+// makes each frame's touches with their phases (the session installs it).
+class WindowInput final : public sdl::TouchSink {
 public:
-    void readInput(Engine&) override {
-        tracker.frame(touches);
-        back = backDown;
-        backDown = false;
+    void down(int f, float x, float y) override {
+        held_.push_back(f);
+        input::Input::instance().feedTouch(f, input::TouchPhase::Began, x, y);
     }
-    sdl::TouchTracker tracker;
-    std::vector<sdl::FrameTouch> touches;  // this frame's, first finger first
-    bool back = false;
-    bool backDown = false;  // collected by the event pump since the last frame
+    void move(int f, float x, float y) override { input::Input::instance().feedTouch(f, input::TouchPhase::Moved, x, y); }
+    void up(int f, float x, float y) override {
+        std::erase(held_, f);
+        input::Input::instance().feedTouch(f, input::TouchPhase::Ended, x, y);
+    }
+    void cancelAll() override {
+        for (int f : held_) input::Input::instance().feedTouchEnd(f, input::TouchPhase::Cancelled);
+        held_.clear();
+    }
+    void back() { input::Input::instance().feedBack(); }
+    void attach(Engine&) {}
+    void detach(Engine&) {}
+
+private:
+    std::vector<int> held_;
 };
+#else
+// Until the engine has an input facility, the window keeps the touches itself.
+class WindowInput final : public sdl::TouchSink, public EngineSystem {
+public:
+    void down(int f, float x, float y) override { tracker_.down(f, x, y); }
+    void move(int f, float x, float y) override { tracker_.move(f, x, y); }
+    void up(int f, float x, float y) override { tracker_.up(f, x, y); }
+    void cancelAll() override { tracker_.cancelAll(); }
+    void back() { backDown_ = true; }
+    void attach(Engine& e) { e.addSystem(this); }
+    void detach(Engine& e) { e.removeSystem(this); }
+    void readInput(Engine&) override {
+        tracker_.frame(touches);
+        backPressed = backDown_;
+        backDown_ = false;
+    }
+    std::vector<sdl::FrameTouch> touches;  // this frame's, first finger first
+    bool backPressed = false;
+
+private:
+    sdl::TouchTracker tracker_;
+    bool backDown_ = false;
+};
+#endif
 
 std::filesystem::path soundsFile(const Options& o) {
     namespace fs = std::filesystem;
@@ -111,8 +151,7 @@ int runWindowed(const Options& o) {
     Display d;
     if (!openDisplay(o, false, d)) return 1;
     std::unique_ptr<audio::AudioOut> sound = sdl::openAudioOrSilence(soundsFile(o).string());
-    // TODO: hand `sound` to the engine's audio facility once it has one, so the
-    // AudioManager's effects and music reach the device.
+    audio::ScopedOutput soundOut(sound.get());
     try {
         Session s(o);
         s.loadScript();
@@ -132,7 +171,7 @@ int runWindowed(const Options& o) {
         };
         WindowInput input;
         Engine& e = s.engine();
-        e.addSystem(&input);
+        input.attach(e);
         e.addSystem(&drawing);
         e.setScreen(d.renderer->screen());
         s.begin();
@@ -141,9 +180,9 @@ int runWindowed(const Options& o) {
         auto last = Clock::now();
         for (;;) {
             sdl::WindowEvents we;
-            pump.poll(*d.window, d.renderer->playArea(), input.tracker, we);
+            pump.poll(*d.window, d.renderer->playArea(), input, we);
             if (we.quit) break;
-            input.backDown = input.backDown || we.backPressed;
+            if (we.backPressed) input.back();
             if (we.resized) {
                 int w = 0, h = 0;
                 d.window->drawableSize(w, h);
@@ -162,7 +201,7 @@ int runWindowed(const Options& o) {
             if (spent < floor) std::this_thread::sleep_for(std::chrono::duration<double>(floor - spent));
         }
         e.removeSystem(&drawing);
-        e.removeSystem(&input);
+        input.detach(e);
         s.finish();
         return 0;
     } catch (const ScriptError& err) {
@@ -193,9 +232,9 @@ int runBenchRender(const Options& o) {
         auto t1 = Clock::now();
         d.renderer->draw(f);
         auto t2 = Clock::now();
-        (void)d.renderer->readPlayArea();  // waits until the frame is really drawn
-        auto t3 = Clock::now();
+        d.renderer->finish();  // waits until the frame is really drawn
         d.window->swap();
+        auto t3 = Clock::now();
         if (i < kWarmup) continue;
         prepMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         submitMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
@@ -215,7 +254,7 @@ int runBenchRender(const Options& o) {
     std::cout << "render benchmark: " << counts.bullets << " bullets, " << counts.cubes << " cubes, " << counts.debris
               << " debris, post-processing on, " << a.width << "x" << a.height << ", " << kFrames << " frames\n"
               << "  draw calls " << st.drawCalls << ", instances " << st.instances << "\n"
-              << "  frame (submit + GPU until done): " << stats(frameMs) << "\n"
+              << "  frame (draw, wait until drawn, show): " << stats(frameMs) << "\n"
               << "  submit (our code and the driver's command recording): " << stats(submitMs) << "\n"
               << "  our CPU work outside GL (batching, sorting, ribbons, text): " << stats(prepMs) << "\n";
     return 0;

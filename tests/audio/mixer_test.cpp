@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/mixer.h"
+#include "platform/audio/output.h"
 
 using namespace sky::audio;
 
@@ -110,6 +111,25 @@ TEST(SoftClip, LeavesNormalLevelsAloneAndNeverPassesFullScale) {
         EXPECT_FLOAT_EQ(softClip(-x), -y);
         prev = y;
     }
+}
+
+TEST(Output, IsSilentUntilABackendSetsOneAndComesBackAfterIt) {
+    struct Counting final : AudioOut {
+        int shots = 0;
+        void playOneShot(std::string_view, float) override { ++shots; }
+        void playMusic(std::string_view) override {}
+        void setEffectsOn(bool) override {}
+        void setMusicOn(bool) override {}
+    } device;
+    output().playOneShot("shot", 1);  // nowhere, and no crash
+    {
+        ScopedOutput use(&device);
+        output().playOneShot("shot", 0.25f);
+        EXPECT_EQ(&output(), &device);
+    }
+    output().playOneShot("shot", 1);
+    EXPECT_EQ(device.shots, 1);
+    EXPECT_NE(&output(), &device);
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 #include <stb/stb_image.h>
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/engine.h"
+#include "platform/data/game_data.h"
+#include "platform/render/camera.h"
 #include "platform/render/view_math.h"
 
 using namespace sky;
@@ -235,6 +240,54 @@ TEST_F(GameWindow, TheGameSceneBackgroundCyclesInColour) {
     Color ca = a.mean(270, 900, 4), cb = b.mean(270, 900, 4);
     EXPECT_GT(std::abs(ca.r - cb.r) + std::abs(ca.g - cb.g) + std::abs(ca.b - cb.b), 0.03f)
         << "(" << ca.r << "," << ca.g << "," << ca.b << ") then (" << cb.r << "," << cb.g << "," << cb.b << ")";
+}
+
+// The game scene's main camera as its data sets it up.
+CameraView gameCamera() {
+    Engine e;
+    data::GameData d(e);
+    d.loadFolder(data::defaultDataDir());
+    e.setSceneSource(&d);
+    e.loadSceneNow(1);
+    Camera* cam = Camera::main();
+    return cam ? cam->view() : CameraView{};
+}
+
+// "ship":[x,y,z] from the trace's dump line.
+std::optional<Vec3> shipFromTrace(const std::string& trace) {
+    auto at = trace.rfind("\"ship\":[");
+    if (at == std::string::npos) return std::nullopt;
+    Vec3 v;
+    if (std::sscanf(trace.c_str() + at, "\"ship\":[%f,%f,%f]", &v.x, &v.y, &v.z) != 3) return std::nullopt;
+    return v;
+}
+
+TEST_F(GameWindow, AHeldFingerShowsTheShipWithBulletsAboveIt) {
+    fs::path dir = dir_;
+    write(dir / "script.txt", "0.2 touch began 270 200\n1.5 dump\n1.5 screenshot " + (dir / "play.png").string() +
+                                  "\n1.55 quit\n");
+    std::string out;
+    ASSERT_EQ(runWindowed(dir, "--script " + (dir / "script.txt").string() + " --trace " + (dir / "trace.jsonl").string(),
+                          &out),
+              0)
+        << out;
+    Image img = load((dir / "play.png").string());
+    ASSERT_TRUE(img.ok()) << out;
+    std::optional<Vec3> ship = shipFromTrace(slurp(dir / "trace.jsonl"));
+    ASSERT_TRUE(ship.has_value()) << "no ship in the dump";
+    CameraView cam = gameCamera();
+    Vec3 p = worldToScreen(cam, {img.w, img.h}, *ship);
+    ASSERT_GT(p.x, 0);
+    ASSERT_LT(p.x, float(img.w));
+    ASSERT_GT(p.y, 0);
+    Color bg = img.mean(int(p.x), int(p.y) - 60, 2);
+    Color s = img.mean(int(p.x), int(p.y), 2);
+    EXPECT_GT(s.r + s.g + s.b, bg.r + bg.g + bg.b + 0.6f) << "the ship stands where the game says it is";
+    // Bullets: bright spots straight above the ship, well clear of it.
+    int bright = 0;
+    for (int y = int(p.y) + 40; y < std::min(img.h, int(p.y) + 500); ++y)
+        for (int x = int(p.x) - 12; x <= int(p.x) + 12; ++x) bright += img.luma(x, y) > 0.7f ? 1 : 0;
+    EXPECT_GT(bright, 20) << "bullets above the ship after a volley";
 }
 
 TEST_F(GameWindow, WithoutADisplayItSaysSoInOneLineAndPointsToHeadless) {

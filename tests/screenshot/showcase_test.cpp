@@ -94,4 +94,41 @@ TEST_F(ShowcaseTest, LowGraphicsDrawsStraightAndDiffersFromGood) {
     // The HUD text is drawn the same either way, over the top.
     EXPECT_GT(low.peak(270, 910, 30), 200);
 }
+// A window that is not 9:16 keeps the play area whole and centred, the camera's
+// background colour filling the rest.
+TEST(WindowShape, PlayAreaIsCentredAndTheMarginsShowTheBackground) {
+    sdl::useOffscreenSoftwareGl();
+    std::string error;
+    auto window = sdl::GlWindow::open({.width = 900, .height = 800, .vsync = false, .hidden = true}, error);
+    ASSERT_NE(window, nullptr) << error;
+    auto renderer = GlRenderer::create(error);
+    ASSERT_NE(renderer, nullptr) << error;
+    int w = 0, h = 0;
+    window->drawableSize(w, h);
+    ASSERT_EQ(w, 900);
+    renderer->setWindowSize(w, h);
+    PlayArea a = renderer->playArea();
+    EXPECT_EQ(a.height, 800);
+    EXPECT_EQ(a.width, 450);
+    EXPECT_EQ(a.x, 225);
+    for (bool post : {true, false}) {
+        RenderFrame f = makeShowcaseFrame({}, post);
+        f.camera.background = {0.2f, 0.4f, 0.6f, 1};
+        renderer->draw(f);
+        std::vector<uint8_t> px = renderer->readWindow();
+        window->swap();
+        auto at = [&](int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+        for (int x : {5, 100, 220, 680, 890}) {
+            const uint8_t* p = at(x, 400);
+            EXPECT_NEAR(p[0], 51, 2) << x;
+            EXPECT_NEAR(p[1], 102, 2) << x;
+            EXPECT_NEAR(p[2], 153, 2) << x;
+        }
+        // Inside the play area the scene is drawn: the bullets fan out above the ship.
+        int bright = 0;
+        for (int x = 230; x < 670; ++x) bright += at(x, 400)[0] > 200 ? 1 : 0;
+        EXPECT_GT(bright, 10) << post;
+    }
+}
+
 }  // namespace

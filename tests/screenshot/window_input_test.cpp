@@ -95,7 +95,7 @@ TEST(EventPump, FingersAndTheBackKeyFromTheWindow) {
 
     // A finger at a quarter from the top, in the middle: play-area pixels count
     // from the bottom.
-    pushFingerEvent(FingerAction::Down, 3, 0.5f, 0.25f);
+    pushFingerEvent(FingerAction::Down, 987654321012, 0.5f, 0.25f);
     pushKeyEvent(false);
     we = {};
     pump.poll(*w, area, touches, we);
@@ -103,10 +103,11 @@ TEST(EventPump, FingersAndTheBackKeyFromTheWindow) {
     auto f = frame(touches);
     ASSERT_EQ(f.size(), 1u);
     EXPECT_EQ(f[0].phase, TouchPhase::Began);
+    EXPECT_EQ(f[0].finger, 1) << "the device's finger id becomes a small one";
     EXPECT_NEAR(f[0].x, 0.5f * float(dw) - float(area.x), 1);
     EXPECT_NEAR(f[0].y, 0.75f * float(dh) - float(area.y), 1);
 
-    pushFingerEvent(FingerAction::Motion, 3, 0.5f, 0.5f);
+    pushFingerEvent(FingerAction::Motion, 987654321012, 0.5f, 0.5f);
     pushKeyEvent(true);
     pump.poll(*w, area, touches, we);
     EXPECT_TRUE(we.backPressed);
@@ -114,11 +115,33 @@ TEST(EventPump, FingersAndTheBackKeyFromTheWindow) {
     EXPECT_EQ(f[0].phase, TouchPhase::Moved);
     EXPECT_NEAR(f[0].y, 0.5f * float(dh) - float(area.y), 1);
 
-    pushFingerEvent(FingerAction::Up, 3, 0.5f, 0.5f);
+    pushFingerEvent(FingerAction::Up, 987654321012, 0.5f, 0.5f);
     pushQuitEvent();
     pump.poll(*w, area, touches, we);
     EXPECT_TRUE(we.quit);
     EXPECT_EQ(frame(touches)[0].phase, TouchPhase::Ended);
+
+    // The mouse is a finger of its own: press, drag, release.
+    pushMouseEvent(FingerAction::Down, 100, 900);
+    pushMouseEvent(FingerAction::Motion, 120, 880);
+    pump.poll(*w, area, touches, we);
+    f = frame(touches);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].finger, EventPump::kMouseFinger);
+    EXPECT_EQ(f[0].phase, TouchPhase::Began);
+    EXPECT_NEAR(f[0].x, 120 - area.x, 1) << "the latest place of the frame";
+    EXPECT_NEAR(f[0].y, float(dh - 880 - area.y), 1);
+    pushMouseEvent(FingerAction::Up, 120, 880);
+    pump.poll(*w, area, touches, we);
+    EXPECT_EQ(frame(touches)[0].phase, TouchPhase::Ended);
+    frame(touches);
+
+    // A second drag gets the small id again.
+    pushFingerEvent(FingerAction::Down, 42, 0.1f, 0.1f);
+    pump.poll(*w, area, touches, we);
+    f = frame(touches);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].finger, 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace sky::sdl {
 namespace {
 
@@ -19,7 +21,21 @@ struct Mapping {
 
 }  // namespace
 
-void EventPump::poll(const GlWindow& window, render::PlayArea area, TouchTracker& touches, WindowEvents& out) {
+int EventPump::fingerId(int64_t sdlFinger, bool lifting) {
+    for (size_t i = 0; i < fingers_.size(); ++i) {
+        if (fingers_[i].sdl != sdlFinger) continue;
+        int id = fingers_[i].id;
+        if (lifting) fingers_.erase(fingers_.begin() + long(i));
+        return id;
+    }
+    // The smallest id not in use, so ids stay small and are reused.
+    int id = 1;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [&](const Mapped& m) { return m.id == id; })) ++id;
+    if (!lifting) fingers_.push_back({sdlFinger, id});
+    return id;
+}
+
+void EventPump::poll(const GlWindow& window, render::PlayArea area, TouchSink& touches, WindowEvents& out) {
     auto* w = static_cast<SDL_Window*>(window.handle());
     int winW = 1, winH = 1, drawW = 1, drawH = 1;
     SDL_GetWindowSize(w, &winW, &winH);
@@ -40,6 +56,7 @@ void EventPump::poll(const GlWindow& window, render::PlayArea area, TouchTracker
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     // The game goes on running; a held mouse button may never come up.
                     touches.cancelAll();
+                    fingers_.clear();
                 }
                 break;
             // The mouse is the first finger. Presses that a touch screen emulates
@@ -64,7 +81,7 @@ void EventPump::poll(const GlWindow& window, render::PlayArea area, TouchTracker
             case SDL_FINGERUP: {
                 if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse, handled above
                 m.toPlay(e.tfinger.x * float(winW), e.tfinger.y * float(winH), x, y);
-                int64_t id = int64_t(e.tfinger.fingerId) & 0x7FFFFFFFFFFFFFFF;
+                int id = fingerId(int64_t(e.tfinger.fingerId), e.type == SDL_FINGERUP);
                 if (e.type == SDL_FINGERDOWN) touches.down(id, x, y);
                 else if (e.type == SDL_FINGERMOTION) touches.move(id, x, y);
                 else touches.up(id, x, y);
@@ -84,6 +101,22 @@ void pushFingerEvent(FingerAction action, int64_t finger, float x, float y) {
     e.tfinger.x = x;
     e.tfinger.y = y;
     e.tfinger.pressure = 1;
+    SDL_PushEvent(&e);
+}
+
+void pushMouseEvent(FingerAction action, int x, int y) {
+    SDL_Event e{};
+    if (action == FingerAction::Motion) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.type = action == FingerAction::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
     SDL_PushEvent(&e);
 }
 

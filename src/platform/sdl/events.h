@@ -18,18 +18,29 @@ struct WindowEvents {
 
 class EventPump {
 public:
-    // Handles every pending event. Touch positions go into `touches`, mapped into
-    // the play area `area` of the window's drawable.
-    void poll(const GlWindow& window, render::PlayArea area, TouchTracker& touches, WindowEvents& out);
+    // Handles every pending event. Touches go to `touches`, their positions mapped
+    // into the play area `area` of the window's drawable.
+    void poll(const GlWindow& window, render::PlayArea area, TouchSink& touches, WindowEvents& out);
 
     // The finger id the mouse uses.
-    static constexpr int64_t kMouseFinger = -1;
+    static constexpr int kMouseFinger = -1;
+
+private:
+    // SDL's finger ids are large and device-made; the game gets small ones.
+    int fingerId(int64_t sdlFinger, bool lifting);
+    struct Mapped {
+        int64_t sdl;
+        int id;
+    };
+    std::vector<Mapped> fingers_;
 };
 
 // For tests: queues a finger event as a touch screen would send it. `x`, `y` are
 // 0..1 across the window from its top left, as SDL gives them.
 enum class FingerAction { Down, Motion, Up };
 void pushFingerEvent(FingerAction action, int64_t finger, float x, float y);
+// A left-button mouse event at window point (x, y), in window units from the top left.
+void pushMouseEvent(FingerAction action, int x, int y);
 void pushKeyEvent(bool escape);  // Escape (true) or another key (false)
 void pushQuitEvent();
 

@@ -2,10 +2,59 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 #include <string>
 
 namespace sky::sdl {
+namespace {
+
+// The window icon, drawn by our own code: the ship's arrow in neon cyan on a
+// dark rounded square, with a soft glow around it.
+void setIcon(SDL_Window* w) {
+    constexpr int N = 64;
+    // The ship's outline seen from above, in icon units (0..1, y up), right half.
+    const float right[][2] = {{0.5f, 0.92f}, {0.58f, 0.58f}, {0.88f, 0.24f}, {0.83f, 0.16f},
+                              {0.62f, 0.3f}, {0.59f, 0.16f}, {0.5f, 0.24f}};
+    std::vector<std::pair<float, float>> poly;
+    for (auto& p : right) poly.push_back({p[0], p[1]});
+    for (int i = int(std::size(right)) - 2; i >= 1; --i) poly.push_back({1 - right[i][0], right[i][1]});
+    auto inside = [&](float x, float y) {
+        bool in = false;
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            auto [xi, yi] = poly[i];
+            auto [xj, yj] = poly[j];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+        }
+        return in;
+    };
+    std::vector<Uint32> px(N * N);
+    for (int y = 0; y < N; ++y) {
+        for (int x = 0; x < N; ++x) {
+            float u = (float(x) + 0.5f) / N, v = 1 - (float(y) + 0.5f) / N;
+            // Rounded square: distance outside a square inset by the corner radius.
+            float dx = std::max(std::abs(u - 0.5f) - 0.36f, 0.f), dy = std::max(std::abs(v - 0.5f) - 0.36f, 0.f);
+            bool inSquare = dx * dx + dy * dy < 0.14f * 0.14f;
+            // Glow: how many nearby samples fall inside the ship.
+            int near = 0;
+            for (int k = -3; k <= 3; ++k)
+                for (int l = -3; l <= 3; ++l) near += inside(u + float(k) * 0.012f, v + float(l) * 0.012f);
+            float glow = float(near) / 49.f;
+            Uint8 r = Uint8(12 + 40 * glow), g = Uint8(10 + 170 * glow), b = Uint8(36 + 180 * glow), a = inSquare ? 255 : 0;
+            if (inside(u, v)) r = 170, g = 245, b = 255;
+            px[size_t(y * N + x)] = Uint32(a) << 24 | Uint32(b) << 16 | Uint32(g) << 8 | r;
+        }
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceFrom(px.data(), N, N, 32, N * 4, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
+    if (!icon) return;
+    SDL_SetWindowIcon(w, icon);
+    SDL_FreeSurface(icon);
+}
+
+}  // namespace
 
 void useOffscreenSoftwareGl() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -68,6 +117,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& o, std::string& er
         return nullptr;
     }
     SDL_GL_MakeCurrent(w, ctx);
+    setIcon(w);
     if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
     std::unique_ptr<GlWindow> out(new GlWindow);

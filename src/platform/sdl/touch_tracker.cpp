@@ -4,13 +4,13 @@
 
 namespace sky::sdl {
 
-TouchTracker::Finger* TouchTracker::find(int64_t id) {
+TouchTracker::Finger* TouchTracker::find(int id) {
     for (Finger& f : fingers_)
         if (f.id == id && !f.lifted) return &f;
     return nullptr;
 }
 
-void TouchTracker::down(int64_t finger, float x, float y) {
+void TouchTracker::down(int finger, float x, float y) {
     if (find(finger)) {  // a down we never saw go up: treat as a move
         move(finger, x, y);
         return;
@@ -18,7 +18,7 @@ void TouchTracker::down(int64_t finger, float x, float y) {
     fingers_.push_back({finger, x, y});
 }
 
-void TouchTracker::move(int64_t finger, float x, float y) {
+void TouchTracker::move(int finger, float x, float y) {
     Finger* f = find(finger);
     if (!f || (f->x == x && f->y == y)) return;
     f->x = x;
@@ -26,7 +26,7 @@ void TouchTracker::move(int64_t finger, float x, float y) {
     f->moved = true;
 }
 
-void TouchTracker::up(int64_t finger, float x, float y) {
+void TouchTracker::up(int finger, float x, float y) {
     Finger* f = find(finger);
     if (!f) return;
     f->x = x;

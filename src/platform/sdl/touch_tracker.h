@@ -12,18 +12,29 @@ namespace sky::sdl {
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Canceled };
 
 struct FrameTouch {
-    int64_t finger = 0;
+    int finger = 0;
     TouchPhase phase = TouchPhase::Began;
     float x = 0, y = 0;  // play-area pixels, origin bottom left, y up
 };
 
-class TouchTracker {
+// Where the window's pointer events go, as they arrive. `finger` is stable while
+// the finger is down: the mouse is -1, touch-screen fingers count from 1.
+class TouchSink {
 public:
-    void down(int64_t finger, float x, float y);
-    void move(int64_t finger, float x, float y);
-    void up(int64_t finger, float x, float y);
+    virtual ~TouchSink() = default;
+    virtual void down(int finger, float x, float y) = 0;
+    virtual void move(int finger, float x, float y) = 0;
+    virtual void up(int finger, float x, float y) = 0;
     // The window lost the fingers (focus gone, the system took the touch).
-    void cancelAll();
+    virtual void cancelAll() = 0;
+};
+
+class TouchTracker final : public TouchSink {
+public:
+    void down(int finger, float x, float y) override;
+    void move(int finger, float x, float y) override;
+    void up(int finger, float x, float y) override;
+    void cancelAll() override;
 
     // The touches of the frame now starting, first finger first, in the order they
     // went down. A tap that went down and up between two frames still shows as
@@ -33,14 +44,14 @@ public:
 
 private:
     struct Finger {
-        int64_t id;
+        int id;
         float x, y;
         bool reported = false;  // has been seen by a frame at least once
         bool moved = false;
         bool lifted = false;
         bool canceled = false;
     };
-    Finger* find(int64_t id);
+    Finger* find(int id);
     std::vector<Finger> fingers_;
 };
 

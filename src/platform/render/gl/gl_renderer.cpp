@@ -492,19 +492,24 @@ void GlRenderer::draw(const RenderFrame& frame) {
 
 void GlRenderer::finish() const { glFinish(); }
 
-std::vector<uint8_t> GlRenderer::readPlayArea() const {
-    std::vector<uint8_t> rows(size_t(area_.width) * size_t(area_.height) * 4);
+namespace {
+std::vector<uint8_t> readRect(int x, int y, int w, int h) {
+    std::vector<uint8_t> rows(size_t(std::max(0, w)) * size_t(std::max(0, h)) * 4);
     if (rows.empty()) return rows;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(area_.x, area_.y, area_.width, area_.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     // GL's rows run bottom-up; images run top-down.
     std::vector<uint8_t> out(rows.size());
-    size_t stride = size_t(area_.width) * 4;
-    for (int y = 0; y < area_.height; ++y)
-        std::memcpy(out.data() + size_t(y) * stride, rows.data() + size_t(area_.height - 1 - y) * stride, stride);
+    size_t stride = size_t(w) * 4;
+    for (int row = 0; row < h; ++row)
+        std::memcpy(out.data() + size_t(row) * stride, rows.data() + size_t(h - 1 - row) * stride, stride);
     return out;
 }
+}  // namespace
+
+std::vector<uint8_t> GlRenderer::readPlayArea() const { return readRect(area_.x, area_.y, area_.width, area_.height); }
+std::vector<uint8_t> GlRenderer::readWindow() const { return readRect(0, 0, windowW_, windowH_); }
 
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;

@@ -36,6 +36,8 @@ public:
     // The play area as drawn by the last draw(), RGBA, rows top-down. Call before
     // the window is swapped.
     std::vector<uint8_t> readPlayArea() const;
+    // The same for the whole window, play area and the margins around it.
+    std::vector<uint8_t> readWindow() const;
 
     struct Stats {
         int drawCalls = 0;

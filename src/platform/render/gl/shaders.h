@@ -64,8 +64,8 @@ void main() {
         float diff = max(dot(n, uLightDir), 0.0);
         float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 2.0);
         vec3 h = normalize(uLightDir + v);
-        float spec = pow(max(dot(n, h), 0.0), 40.0);
-        c = base * (0.2 + 0.8 * diff) + base * rim * 0.3 + vec3(0.35 * spec);
+        float shine = pow(max(dot(n, h), 0.0), 40.0);
+        c = base * (0.2 + 0.8 * diff) + base * rim * 0.3 + vec3(0.35 * shine);
     }
     // Glowing edged meshes (neon cubes) keep their faces dim so the borders pop.
     if (uEdge > 0.0) c *= 1.0 - 0.5 * min(glow, 1.0);

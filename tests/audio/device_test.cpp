@@ -1,0 +1,73 @@
+// The SDL device path: SDL's disk driver writes what our callback mixes into a
+// file, so the whole way from playOneShot to the speaker is checked.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/audio/sound_book.h"
+#include "platform/sdl/sdl_audio.h"
+
+using namespace sky;
+
+namespace {
+
+std::vector<float> readFloats(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<float> out;
+    float v;
+    while (f.read(reinterpret_cast<char*>(&v), sizeof v)) out.push_back(v);
+    return out;
+}
+
+TEST(AudioDevice, EffectsAndMusicReachTheDevice) {
+    std::string file = std::string(SKY_BINARY_DIR) + "/audio_device_test.raw";
+    std::filesystem::remove(file);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    audio::SoundBook book;
+    std::string error;
+    ASSERT_TRUE(audio::parseSoundBook(
+        R"({"version": 1, "clips": {"beep": {"layers": [{"wave": "square", "freq": 440, "gate": 0.1}]}},
+            "music": {"tune": {"bpm": 240, "tracks": [{"instrument": {"wave": "triangle"}, "pattern": ["A3 C4 E4 A4"]}]}}})",
+        "test", book, error))
+        << error;
+    {
+        auto dev = sdl::SdlAudio::open(book, error);
+        ASSERT_NE(dev, nullptr) << error;
+        dev->setMusicOn(false);
+        dev->playOneShot("beep", 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        dev->setEffectsOn(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        dev->playMusic("tune");
+        dev->setMusicOn(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+    std::vector<float> s = readFloats(file);  // interleaved stereo floats
+    ASSERT_GT(s.size(), 48000u * 2 / 4) << "at least a quarter second was mixed";
+    // The beep plays first; then nothing while effects are off and music has not
+    // started; then the music. Find the silent stretch between them.
+    size_t firstSound = 0;
+    while (firstSound < s.size() && std::abs(s[firstSound]) < 1e-4f) ++firstSound;
+    ASSERT_LT(firstSound, s.size());
+    size_t silentRun = 0, longest = 0, lastLoud = 0;
+    for (size_t i = firstSound; i < s.size(); ++i) {
+        if (std::abs(s[i]) < 1e-6f) longest = std::max(longest, ++silentRun);
+        else {
+            silentRun = 0;
+            lastLoud = i;
+        }
+    }
+    EXPECT_GT(longest, size_t(48000 * 2 / 20)) << "a silent twentieth of a second or more";
+    EXPECT_GT(lastLoud, firstSound + size_t(48000 * 2 / 10)) << "and sound again after it";
+}
+
+}  // namespace

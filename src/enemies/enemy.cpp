@@ -27,9 +27,10 @@ void Enemy::start() { startEnemy(); }
 
 void Enemy::startEnemy() {
     lives = livesMax;
-    GameManager* gm = GameManager::instance.get();
-    gm->OnGamePaused.subscribe(this, [this] { paused(); });
-    gm->OnGameUnPaused.subscribe(this, [this] { unPaused(); });
+    if (GameManager* gm = GameManager::instance.get()) {
+        gm->OnGamePaused.subscribe(this, [this] { paused(); });
+        gm->OnGameUnPaused.subscribe(this, [this] { unPaused(); });
+    }
     // The weapon keeps the streak: it sees every loss of lives and every death.
     OnHpChanged.subscribe(this, [this] {
         if (Player* p = Player::instance.get()) p->Attack()->updateLastDamagedEnemy(this);
@@ -51,7 +52,8 @@ void Enemy::unPaused() {
 }
 
 void Enemy::fixedUpdate() {
-    if (GameManager::instance->Paused()) return;
+    GameManager* gm = GameManager::instance.get();
+    if (gm && gm->Paused()) return;
     float t = engine().deltaTime();
     GameObject* o = gameObject();
     Vec3 p = o->position();
@@ -79,31 +81,33 @@ void Enemy::loseLife(float amount) {
     else if (Animator* a = animator.get()) a->setTrigger("damaged");
     // On the lethal hit the rest runs after the whole death: the weapon first sees
     // the death, then the damage, and the explosion is heard before the hit.
-    if (trackHp) {
-        GUIscript* gui = GUIscript::instance.get();
-        if (lives <= 0) gui->setHpBarActive(false);
-        gui->updateHpFill(lives / livesMax);
-    }
+    if (trackHp)
+        if (GUIscript* gui = GUIscript::instance.get()) {
+            if (lives <= 0) gui->setHpBarActive(false);
+            gui->updateHpFill(lives / livesMax);
+        }
     OnHpChanged.raise();
-    AudioManager::instance->playHit();
+    if (AudioManager* audio = AudioManager::instance.get()) audio->playHit();
 }
 
 void Enemy::loseShield(float amount) {
     // The whole hit goes to the shield; what lies beyond it is lost, not carried over.
     shield -= amount;
-    if (GameObject* s = shieldGO.get()) {
-        auto* visual = s->getComponent<EnemyShield>();
-        visual->pulse();
-        if (shield <= 0) visual->Dead(true);
-    }
+    if (GameObject* s = shieldGO.get())
+        if (auto* visual = s->getComponent<EnemyShield>()) {
+            visual->pulse();
+            if (shield <= 0) visual->Dead(true);
+        }
     OnShieldChanged.raise();
 }
 
 void Enemy::setShield(float amount) {
     shield = amount;
     shieldMax = amount;
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) return;
     GameObject* o = gameObject();
-    GameObject* s = engine().instantiate(GameManager::instance->EnemyShield(), o->position(), Quat::identity(), o);
+    GameObject* s = engine().instantiate(gm->EnemyShield(), o->position(), Quat::identity(), o);
     shieldGO = s ? s->ref() : ObjRef{};
 }
 
@@ -111,16 +115,22 @@ void Enemy::death() {
     GameManager* gm = GameManager::instance.get();
     GameObject* o = gameObject();
     auto* mesh = o->getComponent<MeshRenderer>();
-    gm->spawnEnemyDead(o->position(), o->rotation(), mesh ? mesh->material : render::Material{});
-    EnemySpawner* spawner = gm->Spawner().get();
-    spawner->TimeBetweenEnemies(spawner->TimeBetweenEnemies() - 0.035f);
-    spawner->EnemySpeed(spawner->EnemySpeed() + 0.035f);
-    Player* player = Player::instance.get();
-    player->addScore(scoreReward, *this);
-    if (gold) player->Buffs()->getRandomBuff();
+    if (gm) gm->spawnEnemyDead(o->position(), o->rotation(), mesh ? mesh->material : render::Material{});
+    // Every kill makes the waves come a little sooner and the cubes a little faster.
+    if (EnemySpawner* spawner = gm ? gm->Spawner().get() : nullptr) {
+        spawner->TimeBetweenEnemies(spawner->TimeBetweenEnemies() - 0.035f);
+        spawner->EnemySpeed(spawner->EnemySpeed() + 0.035f);
+    }
+    if (Player* player = Player::instance.get()) {
+        player->addScore(scoreReward, *this);
+        if (gold)
+            if (sky::Buffs* buffs = player->Buffs()) buffs->getRandomBuff();
+    }
     OnDeath.raise();
-    AudioManager::instance->explodeSound();
-    gm->incrementCubesDestroyed();
+    if (AudioManager* audio = AudioManager::instance.get()) audio->explodeSound();
+    if (gm) gm->incrementCubesDestroyed();
+    // The removal takes effect at the end of the frame: the rest of the hit still
+    // runs on this enemy.
     engine().destroy(o);
 }
 

@@ -17,10 +17,19 @@ void EnemyShield::fields(FieldList<EnemyShield>& f) {
 void EnemyShield::awake() { rend = gameObject()->getComponent<MeshRenderer>(); }
 
 // Each visual renders with its own copy of the shield material, so each fades alone.
-void EnemyShield::start() { rend->material = shieldMaterial; }
+void EnemyShield::start() {
+    if (MeshRenderer* r = rend.get()) r->material = shieldMaterial;
+}
 
-float EnemyShield::opacity() const { return rend->material.color.a; }
-void EnemyShield::setOpacity(float a) { rend->material.color.a = a; }
+// Without a renderer the visual has nothing to show and keeps its opacity here.
+float EnemyShield::opacity() const {
+    MeshRenderer* r = rend.get();
+    return r ? r->material.color.a : shieldMaterial.color.a;
+}
+void EnemyShield::setOpacity(float a) {
+    if (MeshRenderer* r = rend.get()) r->material.color.a = a;
+    else shieldMaterial.color.a = a;
+}
 
 void EnemyShield::pulse() {
     fadeDir = -1;

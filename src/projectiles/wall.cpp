@@ -25,7 +25,9 @@ void Wall::onTriggerEnter(GameObject& other) {
         engine().destroy(&other);
         return;
     }
-    if (removeHoldWave && t == "enemy") GameManager::instance->Spawner()->removeWaveHold(&other);
+    if (removeHoldWave && t == "enemy")
+        if (GameManager* gm = GameManager::instance.get())
+            if (EnemySpawner* spawner = gm->Spawner().get()) spawner->removeWaveHold(&other);
 }
 
 }  // namespace sky

@@ -41,7 +41,7 @@ void EnemySpawner::start() {
 
 void EnemySpawner::update() {
     GameManager* gm = GameManager::instance.get();
-    if (gm->Paused() || gm->GameOver()) return;
+    if (gm && (gm->Paused() || gm->GameOver())) return;
     for (size_t i = holdSpawning.size(); i-- > 0;)
         if (!holdSpawning[i].get()) holdSpawning.erase(holdSpawning.begin() + std::ptrdiff_t(i));
     // Held back: the countdown stands still until the holding enemies are gone.

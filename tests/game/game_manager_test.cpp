@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "enemies/enemy_dead.h"
 #include "frontend/audio_manager.h"
 #include "game/game_manager.h"
@@ -201,6 +203,10 @@ TEST_F(GameScene, CountersAndARevivedGameCountOnce) {
     EXPECT_EQ(store.getInt("games"), 0);
     gm->incrementGamesPlayed();  // the second death
     EXPECT_EQ(store.getInt("games"), 1);
+
+    store.setInt("cubes", INT32_MAX);
+    gm->incrementCubesDestroyed();
+    EXPECT_EQ(store.getInt("cubes"), INT32_MAX);  // held at the top, not wrapped negative
 }
 
 TEST_F(GameScene, BulletScatterIsSmallShortLivedDebrisSetUpBeforeStart) {

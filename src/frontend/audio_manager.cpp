@@ -6,6 +6,16 @@ namespace {
 RegisterComponent<AudioManager> reg;
 }
 
+void AudioManager::fields(FieldList<AudioManager>& f) {
+    f.add("musicSource", &AudioManager::musicSource)
+        .add("shoot", &AudioManager::shoot)
+        .add("explode", &AudioManager::explode)
+        .add("hit", &AudioManager::hit)
+        .add("powerUp", &AudioManager::powerUp)
+        .add("enemyShoot", &AudioManager::enemyShoot)
+        .add("btn", &AudioManager::btn);
+}
+
 void AudioManager::awake() {
     // One manager per launch: a copy brought by a reloaded scene removes itself.
     if (instance) {
@@ -14,6 +24,30 @@ void AudioManager::awake() {
     }
     instance = this;
     engine().dontDestroyOnLoad(gameObject());
+    source = gameObject()->getComponent<AudioSource>();
+}
+
+void AudioManager::play(const AudioClip& c, float volumeScale) {
+    // A disabled source plays nothing: that is what switching sound off means.
+    if (AudioSource* s = source.get()) s->playOneShot(c, volumeScale);
+}
+
+void AudioManager::shootSound() {
+    if (shoot.empty()) return;
+    // Which shot sound plays is not part of the game, so it draws from the stream
+    // that looks and sounds use.
+    int i = engine().visualRandom().range(0, int(shoot.size()));
+    play(shoot[size_t(i)], 0.25f);
+}
+
+void AudioManager::toggleSound() {
+    sound = !sound;
+    if (AudioSource* s = source.get()) s->setEnabled(sound);
+}
+
+void AudioManager::toggleMusic() {
+    music = !music;
+    if (AudioSource* m = musicSource.get()) m->setEnabled(music);
 }
 
 }  // namespace sky

@@ -1,6 +1,11 @@
 #pragma once
-// Plays the game's sound effects and music and carries the switches that outlive
-// scene changes: sound, music and post-processing (good graphics).
+// Plays every sound effect of the game through one effects source, owns the music
+// source, and carries the switches that outlive scene changes: sound, music and
+// post-processing (good graphics). None of them is stored: sound and music are on
+// at every launch.
+#include <vector>
+
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 
@@ -9,11 +14,24 @@ namespace sky {
 class AudioManager : public ComponentOf<AudioManager> {
 public:
     static constexpr const char* kKind = "AudioManager";
-    static void fields(FieldList<AudioManager>&) {}
+    static void fields(FieldList<AudioManager>& f);
     static inline Ref<AudioManager> instance;
+
+    Ref<AudioSource> source;
+    Ref<AudioSource> musicSource;
+    std::vector<AudioClip> shoot;
+    AudioClip explode;
+    AudioClip hit;
+    AudioClip powerUp;
+    AudioClip enemyShoot;
+    AudioClip btn;
+    bool sound = true;
+    bool music = true;
+    bool pp = true;
 
     void awake() override;
 
+    // Writing a property only stores the flag; the toggles switch the sources.
     bool Sound() const { return sound; }
     void Sound(bool v) { sound = v; }
     bool Music() const { return music; }
@@ -23,17 +41,17 @@ public:
     void PPon() { pp = true; }
     void PPoff() { pp = false; }
 
-    // TODO: the clips come with the audio; the ship and its weapon already call these.
-    void shootSound() {}
-    // Until then the enemies' two sounds are counted, so their order can be seen.
-    void explodeSound() { ++explosionsPlayed; }
-    void playHit() { ++hitsPlayed; }
-    int explosionsPlayed = 0;
-    int hitsPlayed = 0;
+    void shootSound();
+    void enemyShootSound() { play(enemyShoot, 0.25f); }
+    void explodeSound() { play(explode, 0.25f); }
+    void playHit() { play(hit, 0.25f); }
+    void playPowerUp() { play(powerUp, 0.25f); }
+    void playButtonSound() { play(btn, 1.f); }
+    void toggleSound();
+    void toggleMusic();
 
-    bool sound = true;
-    bool music = true;
-    bool pp = true;
+private:
+    void play(const AudioClip& c, float volumeScale);
 };
 
 }  // namespace sky

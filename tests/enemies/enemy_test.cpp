@@ -41,7 +41,7 @@ TEST_F(Enemies, ShieldTakesTheWholeHitAndNothingCarriesOverToTheLives) {
     EXPECT_EQ(en->Lives(), 5.f);
     EXPECT_EQ(w.shieldChanges, 1);
     EXPECT_EQ(w.hpChanges, 0);
-    EXPECT_EQ(audio->hitsPlayed, 0);
+    EXPECT_EQ(hits(), 0);
     EnemyShield* vis = shieldVisual(en);
     EXPECT_EQ(vis->fadeDir, -1);  // pulsed
     EXPECT_TRUE(vis->Dead());
@@ -53,7 +53,7 @@ TEST_F(Enemies, ShieldTakesTheWholeHitAndNothingCarriesOverToTheLives) {
     EXPECT_EQ(en->Shield(), -3.f);
     EXPECT_EQ(w.shieldChanges, 1);
     EXPECT_EQ(w.hpChanges, 1);
-    EXPECT_EQ(audio->hitsPlayed, 1);
+    EXPECT_EQ(hits(), 1);
 }
 
 TEST_F(Enemies, AHitEqualToTheShieldUsesItUpAndTheNextGoesToTheLives) {
@@ -83,13 +83,13 @@ TEST_F(Enemies, TheLethalHitRunsTheWholeDeathBeforeTheHealthEventAndTheHitSound)
     en->OnDeath.subscribe(nullptr, [&] {
         // score, quicker waves and debris came first; the explosion and the record follow
         order.push_back("death score=" + std::to_string(player->Score()) +
-                        " explosions=" + std::to_string(audio->explosionsPlayed) +
+                        " explosions=" + std::to_string(explosions()) +
                         " cubes=" + std::to_string(store.getInt("cubes")) +
                         " debris=" + std::to_string(e.findAll<EnemyDead>().size()));
     });
     en->OnHpChanged.subscribe(nullptr, [&] {
-        order.push_back("hp explosions=" + std::to_string(audio->explosionsPlayed) +
-                        " hits=" + std::to_string(audio->hitsPlayed) +
+        order.push_back("hp explosions=" + std::to_string(explosions()) +
+                        " hits=" + std::to_string(hits()) +
                         " cubes=" + std::to_string(store.getInt("cubes")) +
                         " bar=" + (gui->bossBarShown ? "shown" : "hidden") +
                         " pending=" + (en->gameObject()->destroyPending() ? "yes" : "no"));
@@ -97,7 +97,7 @@ TEST_F(Enemies, TheLethalHitRunsTheWholeDeathBeforeTheHealthEventAndTheHitSound)
     en->loseLife(5);  // exactly to 0: that kills
     EXPECT_EQ(order, (std::vector<std::string>{"death score=3 explosions=0 cubes=4 debris=1",
                                                "hp explosions=1 hits=0 cubes=5 bar=hidden pending=yes"}));
-    EXPECT_EQ(audio->hitsPlayed, 1);
+    EXPECT_EQ(hits(), 1);
     EXPECT_EQ(gui->bossFill, 0.f);  // set on the hidden bar, after the death
     EXPECT_FLOAT_EQ(spawner->TimeBetweenEnemies(), 1.5f - 0.035f);
     EXPECT_FLOAT_EQ(spawner->EnemySpeed(), 2.035f);
@@ -121,8 +121,8 @@ TEST_F(Enemies, ASecondHitInTheSameFrameAfterTheLethalOneIsIgnored) {
     EXPECT_EQ(w.hpChanges, 2);
     EXPECT_EQ(player->Score(), 1);
     EXPECT_EQ(store.getInt("cubes"), 1);
-    EXPECT_EQ(audio->explosionsPlayed, 1);
-    EXPECT_EQ(audio->hitsPlayed, 2);
+    EXPECT_EQ(explosions(), 1);
+    EXPECT_EQ(hits(), 2);
     EXPECT_EQ(e.findAll<EnemyDead>().size(), 1u);
     EXPECT_LT(en->Lives(), 0.f);  // fractional damage may end below zero
 }

@@ -15,6 +15,7 @@
 #include "game/game_manager.h"
 #include "hud/gui_script.h"
 #include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/physics/components.h"
 #include "platform/prefs/prefs.h"
@@ -80,7 +81,11 @@ struct Field {
         gm->enemyShield = shieldT;
         gm->spawner = spawner;
         gui = e.create("Canvas")->addComponent<GUIscript>();
-        audio = e.create("AudioManager")->addComponent<AudioManager>();
+        GameObject* audioObj = e.create("AudioManager");
+        audioObj->addComponent<AudioSource>();  // the manager takes it as its effects source
+        audio = audioObj->addComponent<AudioManager>();
+        audio->explode = {"explosion"};
+        audio->hit = {"hit"};
 
         GameObject* ship = e.create("Player");
         ship->tag = "player";
@@ -127,6 +132,10 @@ struct Field {
         frames(1);
         return en;
     }
+
+    // Sounds as the trace shows them.
+    int hits() const { return traceCount("\"clip\":\"hit\""); }
+    int explosions() const { return traceCount("\"clip\":\"explosion\""); }
 
     int traceCount(const std::string& needle) const {
         int n = 0;

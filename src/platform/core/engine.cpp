@@ -142,6 +142,7 @@ void Engine::runPendingStarts() {
         if (!c || c->started_) continue;
         GameObject* o = c->gameObject();
         if (!c->enabled || !o->activeInHierarchy() || !c->awoken_) continue;
+        if (o->destroyPending()) continue;  // an object already going never starts
         c->started_ = true;
         pendingStart_[i] = nullptr;
         c->start();

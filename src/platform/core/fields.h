@@ -16,9 +16,17 @@
 
 namespace sky {
 
+// A sound by name, as the recipe book (data/sounds.json) names it.
+struct AudioClip {
+    std::string name;
+    bool empty() const { return name.empty(); }
+    bool operator==(const AudioClip&) const = default;
+};
+
 enum class FieldType {
     Bool, Int, Float, String, Vec3, Color, Template, Object, ComponentRef,
-    Material, Mesh, FloatList, IntList, ColorList, TemplateList, StringList, MaterialList
+    Material, Mesh, FloatList, IntList, ColorList, TemplateList, StringList, MaterialList,
+    Clip, ClipList
 };
 
 template <class V>
@@ -39,6 +47,8 @@ constexpr FieldType fieldTypeOf() {
     else if constexpr (std::is_same_v<V, std::vector<Template>>) return FieldType::TemplateList;
     else if constexpr (std::is_same_v<V, std::vector<std::string>>) return FieldType::StringList;
     else if constexpr (std::is_same_v<V, std::vector<render::Material>>) return FieldType::MaterialList;
+    else if constexpr (std::is_same_v<V, AudioClip>) return FieldType::Clip;
+    else if constexpr (std::is_same_v<V, std::vector<AudioClip>>) return FieldType::ClipList;
     else return FieldType::ComponentRef;  // anything else is refused at compile time below
 }
 

@@ -7,6 +7,7 @@
 // naming the file, the object path and the field.
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     void addSceneText(int index, const std::string& text, const std::string& label);
     // Sets the fields of everything added so far; must follow the add calls.
     void resolve();
+    // The sounds clip fields may name; with none given, any name is taken.
+    void setKnownClips(std::set<std::string> names) { clips_ = std::move(names); }
+    const std::set<std::string>& knownClips() const { return clips_; }
 
     int sceneCount() const override { return int(scenes_.size()); }
     void build(Engine& e, int index) override;
@@ -46,6 +50,7 @@ private:
     Engine& e_;
     std::vector<std::unique_ptr<Scene>> scenes_;  // stable: pending objects point into them
     std::vector<std::unique_ptr<Pending>> pending_;
+    std::set<std::string> clips_;
 };
 
 std::filesystem::path defaultDataDir();

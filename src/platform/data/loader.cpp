@@ -84,6 +84,7 @@ namespace {
 struct Reader {
     Engine& e;
     std::vector<std::unique_ptr<GameData::Pending>>& pending;
+    const std::set<std::string>* clips = nullptr;
 
     [[noreturn]] void fail(const GameData::Pending& p, const std::string& field, const std::string& what) {
         std::string where = p.label + ": " + (p.path.empty() ? "(root)" : p.path);
@@ -139,6 +140,12 @@ struct Reader {
         Template t = e.findTemplate(name);
         if (!t) fail(p, f, "no template named \"" + name + "\"");
         return t;
+    }
+    AudioClip clip(const GameData::Pending& p, const std::string& f, const json& j) {
+        if (j.is_null()) return {};
+        std::string name = string(p, f, j);
+        if (clips && !clips->empty() && !clips->count(name)) fail(p, f, "no sound named \"" + name + "\"");
+        return {name};
     }
     render::Material material(const GameData::Pending& p, const std::string& f, const json& j) {
         if (!j.is_object()) fail(p, f, "expected a material {\"color\", \"lit\", \"glow\"}, got " + typeName(j));
@@ -231,6 +238,11 @@ struct Reader {
             case FT::StringList:
                 *static_cast<std::vector<std::string>*>(a) =
                     list<std::string>(p, f, j, [this](const auto& pp, const auto& ff, const auto& jj) { return string(pp, ff, jj); });
+                break;
+            case FT::Clip: *static_cast<AudioClip*>(a) = clip(p, f, j); break;
+            case FT::ClipList:
+                *static_cast<std::vector<AudioClip>*>(a) =
+                    list<AudioClip>(p, f, j, [this](const auto& pp, const auto& ff, const auto& jj) { return clip(pp, ff, jj); });
                 break;
             case FT::MaterialList:
                 *static_cast<std::vector<render::Material>*>(a) = list<render::Material>(
@@ -360,7 +372,7 @@ void GameData::addSceneText(int index, const std::string& text, const std::strin
 }
 
 void GameData::resolve() {
-    Reader r{e_, pending_};
+    Reader r{e_, pending_, &clips_};
     for (auto& p : pending_) r.setFields(*p);
     pending_.clear();
 }
@@ -375,6 +387,16 @@ void GameData::loadFolder(const std::filesystem::path& dir) {
         throw DataError(manifest.string() + ": expected {\"version\": 1, \"scenes\": [files]}");
     if (!m.contains("version") || m["version"] != kFormatVersion)
         throw DataError(manifest.string() + ": missing or unsupported \"version\" (this game reads version 1)");
+
+    // The sounds that clip fields may name are the recipe book's.
+    if (fs::path book = dir / "sounds.json"; fs::exists(book)) {
+        json b = parseText(readFile(book), book.string());
+        std::set<std::string> names;
+        for (const char* section : {"clips", "music"})
+            if (b.is_object() && b.contains(section) && b[section].is_object())
+                for (auto& [k, v] : b[section].items()) names.insert(k);
+        setKnownClips(std::move(names));
+    }
 
     // Templates in name order, so that ids and errors do not depend on the file system.
     std::vector<fs::path> files;

@@ -1,0 +1,33 @@
+#pragma once
+// An audio source on a scene object: the effects source plays one-shot clips that
+// may overlap; a music source loops its clip. A source switched off (enabled
+// false) is silent: one-shots asked of it play nothing, and music stops; switching
+// a music source back on starts its clip anew when it plays on enable.
+// Every sound played shows in the trace as a "sound" event.
+#include "platform/core/engine.h"
+#include "platform/core/fields.h"
+
+namespace sky {
+
+class AudioSource : public ComponentOf<AudioSource> {
+public:
+    static constexpr const char* kKind = "AudioSource";
+    static void fields(FieldList<AudioSource>& f);
+
+    AudioClip clip;            // the music clip of a music source
+    bool music = false;        // a music source rather than the effects source
+    bool playOnEnable = true;  // a music source starts its clip when enabled
+    float volume = 1;
+
+    void start() override;
+    void onDestroy() override;
+    void playOneShot(const AudioClip& c, float volumeScale);
+    void play();
+    // Switching the source: silences or restores what it plays.
+    void setEnabled(bool on);
+
+private:
+    bool playing_ = false;  // this music source is the one the output plays
+};
+
+}  // namespace sky

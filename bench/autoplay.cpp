@@ -1,7 +1,8 @@
 // A whole headless game with the bot at the controls, as `skyshaft --headless
 // --autoplay --until 1200` plays it, pinned to one core. Reports:
 //   speedup          game seconds per wall second (target: at least 300)
-//   heaviest_frame   wall time of the costliest frame met, microseconds, and when (game s)
+//   heaviest_frame   wall time of the costliest frame met, microseconds, and when (game s);
+//                    heaviest_play_frame leaves out the first second (the scene being built)
 //   frame_p999       the frame time 99.9 % of frames stay under, microseconds
 //   max_live         the most scene objects alive at once
 //   rss_growth_pct   growth of peak memory from the end of the first game minute to the end
@@ -41,7 +42,7 @@ void BM_AutoplayGame(benchmark::State& st) {
     pinToOneCore();
     const double seconds = double(st.range(0));
     using Clock = std::chrono::steady_clock;
-    double wall = 0, heaviest = 0, heaviestAt = 0;
+    double wall = 0, heaviest = 0, heaviestAt = 0, heaviestPlay = 0;
     size_t maxLive = 0;
     long rssMinute = 0, rssEnd = 0;
     // Frame times in whole microseconds, counted in a histogram that is all in memory
@@ -69,6 +70,7 @@ void BM_AutoplayGame(benchmark::State& st) {
                 heaviest = us;
                 heaviestAt = s.engine().time();
             }
+            if (s.engine().time() > 1) heaviestPlay = std::max(heaviestPlay, us);
             maxLive = std::max(maxLive, s.engine().liveObjectCount());
             if (rssMinute == 0 && s.engine().time() >= 60) rssMinute = peakRssKb();
         }
@@ -86,6 +88,7 @@ void BM_AutoplayGame(benchmark::State& st) {
     st.counters["speedup"] = seconds / wall;
     st.counters["heaviest_frame_us"] = heaviest;
     st.counters["heaviest_at_s"] = heaviestAt;
+    st.counters["heaviest_play_frame_us"] = heaviestPlay;
     st.counters["frame_p999_us"] = p999;
     st.counters["frame_mean_us"] = wall * 1e6 / double(std::max<uint64_t>(frameCount, 1));
     st.counters["max_live"] = double(maxLive);

@@ -46,10 +46,11 @@ void runTouch(int finger, const ScriptLine& l) {
 
 RegisterSessionExtension ext([](Session& s) {
     input::Input::instance().install(s.engine());
-    const char* usage = "touch began|moved X Y, or touch ended|cancelled [X Y]";
-    s.addCommand("touch", {1, 3, usage, checkTouch}, [](const ScriptLine& l) { runTouch(0, l); });
-    s.addCommand("touch2", {1, 3, std::string("touch2 ") + (usage + 6), checkTouch},
-                 [](const ScriptLine& l) { runTouch(1, l); });
+    auto usage = [](const std::string& verb) {
+        return verb + " began|moved X Y, or " + verb + " ended|cancelled [X Y]";
+    };
+    s.addCommand("touch", {1, 3, usage("touch"), checkTouch}, [](const ScriptLine& l) { runTouch(0, l); });
+    s.addCommand("touch2", {1, 3, usage("touch2"), checkTouch}, [](const ScriptLine& l) { runTouch(1, l); });
     s.addCommand("back", {0, 0, "back", {}}, [](const ScriptLine&) { input::Input::instance().feedBack(); });
     s.addDumpField([](Trace::Line& line) {
         if (Player* p = Player::instance.get())

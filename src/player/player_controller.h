@@ -2,6 +2,11 @@
 // Moves the ship by relative drag: while a finger is down the ship heads for the
 // point as far from where the ship was when the drag began as the finger is from
 // where the drag began, at a limited speed, held inside a rectangle.
+//
+// WARNING: the ship's template lists this component before PlayerInput, so its frame
+// tick (the clamp) runs before the input's. A physics tick may leave the ship up to
+// one step beyond the edge; the volley fired and the drag start taken in the input's
+// frame tick must see the ship where the frame shows it, at the edge.
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 

@@ -179,6 +179,7 @@ TEST(InputScript, RefusesBadTouchLinesWithTheirLineNumbers) {
         {"1 touch began x 4", "'x' is not a number"},
         {"1 touch ended 5", "two numbers"},
         {"1 touch2 began 1 2 3", "wrong number of arguments"},
+        {"1 touch2 ended 5", "touch2 ended|cancelled"},  // the usage names the second finger throughout
         {"1 back now", "wrong number of arguments"},
     };
     for (const Case& c : cases) {

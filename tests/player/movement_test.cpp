@@ -1,6 +1,7 @@
 // Relative drag and the edge clamp.
 #include <gtest/gtest.h>
 
+#include "platform/data/game_data.h"
 #include "ship_world.h"
 
 using namespace sky;
@@ -115,4 +116,44 @@ TEST_F(Movement, ResetMovementMakesTheShipStandStill) {
     w.ctl->resetMovement();
     EXPECT_EQ(w.ctl->moveStartPos, (Vec3{2, 1, 0}));
     EXPECT_EQ(w.ctl->destination, (Vec3{2, 1, 0}));
+}
+
+TEST(ShipTemplate, AShipHeldAgainstTheEdgeFiresAndStartsDragsFromTheEdge) {
+    // The game's own template: its component order decides whether the clamp comes
+    // before the volley and the drag start of the same frame tick.
+    MemoryPrefs store;
+    Engine e;
+    e.setPrefs(&store);
+    input::Input& in = input::Input::instance();
+    in.install(e);
+    data::GameData d(e);
+    d.loadFolder(SKY_SOURCE_DIR "/data");
+    e.setSceneSource(&d);
+    e.loadSceneNow(1);
+    e.frame(1.f / 60);
+    Player* p = Player::instance.get();
+    ASSERT_NE(p, nullptr);
+    GameObject* ship = p->gameObject();
+    auto* ctl = ship->getComponent<PlayerController>();
+    p->Attack()->shotSpeed = 0;  // a volley in every frame, whatever the physics phase
+    in.feedTouch(0, TouchPhase::Began, 270, 300);
+    e.frame(1.f / 60);
+    in.feedTouch(0, TouchPhase::Moved, 540, 300);  // well past the right edge
+    for (int i = 0; i < 60; ++i) e.frame(1.f / 60);
+    ASSERT_FLOAT_EQ(ship->position().x, p->MaxX());
+    // Then drags again and again, each pulling past the edge: down, out, held, up.
+    float furthestMuzzle = 0, furthestStart = 0;
+    for (int i = 0; i < 120; ++i) {
+        if (i % 4 == 0) in.feedTouch(0, TouchPhase::Began, 270, 300);
+        if (i % 4 == 1) in.feedTouch(0, TouchPhase::Moved, 540, 300);
+        if (i % 4 == 3) in.feedTouchEnd(0);
+        size_t before = e.findAll<Bullet>().size();
+        e.frame(1.f / 60);
+        auto all = e.findAll<Bullet>();
+        for (size_t k = before; k < all.size(); ++k)
+            furthestMuzzle = std::max(furthestMuzzle, all[k]->gameObject()->position().x);
+        if (i % 4 == 0) furthestStart = std::max(furthestStart, ctl->moveStartPos.x);
+    }
+    EXPECT_FLOAT_EQ(furthestMuzzle, p->MaxX());
+    EXPECT_FLOAT_EQ(furthestStart, p->MaxX());
 }

@@ -94,8 +94,10 @@ struct ShipWorld {
             a->bullet = a->bullet_small = a->bullet_big = bulletT;
             a->bulletMaterials = materials;
             o->addComponent<Buffs>();
-            auto* i = o->addComponent<PlayerInput>();
-            o->addComponent<PlayerController>()->input = i;
+            // The movement before the input, as in the game's template: the clamp
+            // of a frame tick comes before the volley and the drag start it reads.
+            auto* ctl = o->addComponent<PlayerController>();
+            ctl->input = o->addComponent<PlayerInput>();
             o->addComponent<MeshRenderer>()->mesh = render::MeshKind::Ship;
             o->addComponent<BoxCollider>()->size = {0.8f, 0.8f, 1};
             auto* body = o->addComponent<Rigidbody>();

@@ -359,3 +359,65 @@ TEST_F(Director, SpecialWavesOnFollowTheirScheduleAndHoldTheWavesForTheirLeadIn)
     EXPECT_EQ(spawner->wavesSpawned, 10);
     EXPECT_GT(specials, 0);
 }
+
+// One call at a time, told apart by what it changes: a special wave switches the
+// waves off and counts one toward gold and boss, a boss wave switches them off and
+// counts nothing, a regular wave adds to the waves so far. Each roll is tried in
+// turn and passes at 1 - its threshold.
+TEST_F(Director, SpecialAndBossWavesComeAtTheirOddsForTheWavesSoFar) {
+    spawner->specialWavesOn = true;
+    const double shrinker = 0.1, dashers = 0.1, shooters = 1 - 0.8 * 0.8 * 0.8;
+    const double early = 1 - (1 - shrinker) * (1 - dashers);             // 10 to 14
+    const double mid = 1 - (1 - shrinker) * (1 - dashers) * (1 - shooters);  // 15 to 19
+    const double late = 1 - (1 - dashers) * (1 - shooters);             // 20 on: no shrinker
+    const double boss = 1 - 0.9 * 0.9 * 0.9;
+    struct Case {
+        int waves, tillBoss, tillGold;
+        double special, boss;
+    };
+    const Case cases[] = {
+        {4, 0, 3, 0, 0},  // nothing special before the sixth regular wave
+        {5, 0, 3, shrinker, 0},
+        {9, 0, 3, shrinker, 0},
+        {10, 0, 3, early, 0},
+        {14, 0, 3, early, 0},  // a boss is due but too early
+        {15, 1, 3, mid, 0},    // not yet due
+        {15, 0, 3, mid, (1 - mid) * boss},
+        {19, -4, 3, mid, (1 - mid) * boss},
+        {20, 1, 3, late, 0},
+        {20, 0, 3, late, (1 - late) * boss},  // 12.488 %, regular 33.592 %
+        {40, -9, 0, 0, 0},  // the next cube is gold: a regular wave whatever is due
+    };
+    // One collider that stays, so the physics world is not rebuilt after every sweep.
+    e.create("floor")->addComponent<BoxCollider>();
+    const int n = 3000;
+    for (const Case& c : cases) {
+        int specials = 0, bosses = 0, regular = 0;
+        for (int i = 0; i < n; ++i) {
+            spawner->Spawning(true);
+            spawner->skips = 0;
+            spawner->wavesSpawned = c.waves;
+            spawner->tillBoss = c.tillBoss;
+            spawner->tillGold = c.tillGold;
+            spawner->spawnWave();
+            const bool off = !spawner->Spawning();
+            const int gold = c.tillGold - spawner->tillGold, bossStep = c.tillBoss - spawner->tillBoss;
+            if (off && gold == 1 && bossStep == 1 && spawner->wavesSpawned == c.waves) ++specials;
+            else if (off && gold == 0 && bossStep == 0 && spawner->wavesSpawned == c.waves) ++bosses;
+            else if (!off && spawner->wavesSpawned == c.waves + 1) ++regular;
+            else ADD_FAILURE() << "a call that is none of the three at " << c.waves;
+            spawner->stopAllRoutines();
+            sweep();
+        }
+        // With 3000 calls the standard deviation of a share is at most 0.009.
+        EXPECT_NEAR(double(specials) / n, c.special, 0.035) << c.waves << " " << c.tillBoss;
+        EXPECT_NEAR(double(bosses) / n, c.boss, 0.035) << c.waves << " " << c.tillBoss;
+        if (c.special == 0) {
+            EXPECT_EQ(specials, 0) << c.waves;
+        }
+        if (c.boss == 0) {
+            EXPECT_EQ(bosses, 0) << c.waves << " " << c.tillBoss;
+        }
+        EXPECT_EQ(specials + bosses + regular, n);
+    }
+}

@@ -22,11 +22,20 @@ void PostProcessing::fields(FieldList<PostProcessing>& f) {
 
 Camera* Camera::main() {
     if (!Engine::exists()) return nullptr;
+    // Bullets ask at every hit: remember the answer while it stays true.
+    static Ref<Camera> cached;
+    auto usable = [](Camera* cam) {
+        return cam && cam->gameObject()->tag == "MainCamera" && cam->isActiveAndEnabled() &&
+               !cam->gameObject()->destroyPending();
+    };
+    if (Camera* c = cached.get(); usable(c)) return c;
+    cached = nullptr;
     for (Component* c : Engine::current().liveComponents()) {
         auto* cam = dynamic_cast<Camera*>(c);
-        if (cam && cam->gameObject()->tag == "MainCamera" && cam->isActiveAndEnabled() &&
-            !cam->gameObject()->destroyPending())
+        if (usable(cam)) {
+            cached = cam;
             return cam;
+        }
     }
     return nullptr;
 }

@@ -42,12 +42,16 @@ void Enemy::startEnemy() {
 
 void Enemy::paused() {
     if (Rigidbody* body = rb.get()) {
-        myConstraints = body->constraints();
+        // A second pause before the unpause must not save "all frozen" as what to
+        // give back, or the cube would stay frozen for the rest of the game.
+        if (!frozenByPause_) myConstraints = body->constraints();
+        frozenByPause_ = true;
         body->setConstraints(physics::Freeze::All);
     }
 }
 
 void Enemy::unPaused() {
+    frozenByPause_ = false;
     if (Rigidbody* body = rb.get()) body->setConstraints(myConstraints);
 }
 

@@ -79,6 +79,8 @@ private:
     void loseShield(float amount);
     void paused();
     void unPaused();
+
+    bool frozenByPause_ = false;  // frozen by a pause, myConstraints holds what to give back
 };
 
 // Base of the enemy kinds (shooters, the shrinker): a copy of a kind stays of that

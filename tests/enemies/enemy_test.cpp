@@ -189,6 +189,12 @@ TEST_F(Enemies, PauseFreezesTheBodyAndUnpauseGivesBackWhatItHad) {
     EXPECT_EQ(rb->constraints(), before);
     run(0.5);
     EXPECT_LT(en->gameObject()->position().y, p.y - 1.f);
+
+    // pausing twice raises the event twice; the unpause still gives back the original
+    gm->pauseGame();
+    gm->pauseGame(false);
+    gm->unPauseGame();
+    EXPECT_EQ(rb->constraints(), before);
 }
 
 TEST_F(Enemies, AnEnemyStartedDuringAPauseIsNotFrozenAndUnpausesToNothingFrozen) {

@@ -11,7 +11,8 @@ RegisterComponent<Animator> reg;
 void Animator::fields(FieldList<Animator>& f) { f.add("showFlag", &Animator::showFlag).add("shows", &Animator::shows); }
 
 void Animator::setTrigger(const std::string& name) {
-    pending_.push_back(name);
+    if (std::find(pending_.begin(), pending_.end(), name) == pending_.end()) pending_.push_back(name);
+    if (history_.size() == kHistory) history_.erase(history_.begin());
     history_.push_back(name);
     GameObject* o = gameObject();
     engine().trace().line("anim").integer("id", int64_t(o->id())).str("name", o->name).str("trigger", name);

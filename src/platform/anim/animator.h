@@ -31,10 +31,12 @@ public:
     void setFloat(const std::string& name, float value);
     float getFloat(const std::string& name) const;
 
-    // Triggers set and not yet consumed, oldest first. Without clips nothing
-    // consumes them; resetTrigger removes one.
+    // Triggers set and not yet consumed, oldest first; a trigger already set stays
+    // one. Without clips nothing consumes them; resetTrigger removes one.
     const std::vector<std::string>& pendingTriggers() const { return pending_; }
-    // Every trigger ever set on this controller, in order.
+    // The most recent triggers set on this controller, oldest first; only the last
+    // kHistory are kept, so a controller that lives all game does not grow.
+    static constexpr size_t kHistory = 64;
     const std::vector<std::string>& triggerHistory() const { return history_; }
 
 private:

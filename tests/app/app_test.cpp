@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/files.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "app/session.h"
@@ -11,17 +12,8 @@
 using namespace sky::app;
 
 namespace {
-std::string tempFile(const std::string& name, const std::string& text) {
-    std::string p = ::testing::TempDir() + name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-}
-std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using sky::test::slurp;
+std::string tempFile(const std::string& name, const std::string& text) { return sky::test::writeTemp(name, text); }
 int runBinary(const std::string& args, std::string* out = nullptr) {
     // ctest runs each test in its own process, several at once: one file per test
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -6,22 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/files.h"
 #include "app/session.h"
 
 using namespace sky;
 
 namespace {
-std::string writeTemp(const std::string& name, const std::string& text) {
-    std::string p = ::testing::TempDir() + name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-}
-std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using sky::test::slurp;
+using sky::test::writeTemp;
 double number(const std::string& line, const std::string& key, size_t from = 0) {
     size_t at = line.find("\"" + key + "\":", from);
     return at == std::string::npos ? -1e9 : std::strtod(line.c_str() + at + key.size() + 3, nullptr);

@@ -42,14 +42,21 @@ constexpr double kMinFrameSeconds = 1.0 / 60;
 // What the script's "screenshot" command talks to while a window is open.
 struct Screenshots {
     std::string pending;  // file to write after the next frame is drawn
+    bool wholeWindow = false;  // the bands beside the play area too
 };
 Screenshots* g_screenshots = nullptr;
 
-// Every session knows "T screenshot FILE", so one script serves both modes; a
-// headless run has no picture and skips it.
+// Every session knows "T screenshot FILE [window]", so one script serves both
+// modes; a headless run has no picture and skips it. Plain, it shows the play
+// area as a player sees it; "window" adds the bands a non-portrait window shows.
 RegisterSessionExtension screenshotCommand([](Session& s) {
-    s.addCommand("screenshot", {1, 1, "screenshot FILE", {}}, [](const ScriptLine& l) {
-        if (g_screenshots) g_screenshots->pending = l.args[0];
+    auto check = [](const std::vector<std::string>& a) -> std::string {
+        return a.size() < 2 || a[1] == "window" ? "" : "the second word may only be 'window'";
+    };
+    s.addCommand("screenshot", {1, 2, "screenshot FILE [window]", check}, [](const ScriptLine& l) {
+        if (!g_screenshots) return;
+        g_screenshots->pending = l.args[0];
+        g_screenshots->wholeWindow = l.args.size() == 2;
     });
 });
 
@@ -165,7 +172,9 @@ int runWindowed(const Options& o) {
         drawing.afterDraw = [&] {
             if (shots.pending.empty()) return;
             const render::PlayArea a = d.renderer->playArea();
-            if (!render::writePng(shots.pending, a.width, a.height, d.renderer->readPlayArea()))
+            int w = a.width, h = a.height;
+            if (shots.wholeWindow) w = d.renderer->windowSize().width, h = d.renderer->windowSize().height;
+            if (!render::writePng(shots.pending, w, h, shots.wholeWindow ? d.renderer->readWindow() : d.renderer->readPlayArea()))
                 std::cerr << "skyshaft: cannot write the screenshot '" << shots.pending << "'\n";
             shots.pending.clear();
         };

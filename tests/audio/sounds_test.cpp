@@ -42,21 +42,54 @@ float rms(const std::vector<float>& s, size_t from, size_t to) {
     return to > from ? float(std::sqrt(sum / double(to - from))) : 0.f;
 }
 
-TEST(GameSounds, EveryClipTheGameUsesIsThereWithAFittingLength) {
-    struct Want { const char* name; float minSeconds, maxSeconds; };
-    const Want wants[] = {{"shot", 0.03f, 0.2f},      {"shot2", 0.03f, 0.2f},    {"hit", 0.03f, 0.2f},
-                          {"explosion", 0.4f, 1.5f},  {"powerup", 0.2f, 1.0f},   {"enemyShot", 0.05f, 0.3f},
-                          {"click", 0.01f, 0.1f},     {"music", 5.f, 30.f}};
-    for (const Want& w : wants) {
-        SCOPED_TRACE(w.name);
-        auto it = gameClips().find(w.name);
+// The volume the game plays each clip at: its audio manager plays the sounds of
+// play at a quarter and the button click at full volume, the music at 1.
+struct Use {
+    const char* name;
+    float minSeconds, maxSeconds;
+    float playVolume;
+};
+const Use kUses[] = {{"shot", 0.03f, 0.2f, 0.25f},     {"shot2", 0.03f, 0.2f, 0.25f},   {"hit", 0.03f, 0.2f, 0.25f},
+                     {"explosion", 0.4f, 1.5f, 0.25f}, {"powerup", 0.2f, 1.0f, 0.25f},  {"enemyShot", 0.05f, 0.3f, 0.25f},
+                     {"click", 0.01f, 0.1f, 1.f},      {"music", 5.f, 30.f, 1.f}};
+
+// What reaches the output: the clip at its play volume and its source's volume.
+float heardGain(const Use& u) {
+    return u.playVolume * (std::string(u.name) == "music" ? gameBook().musicVolume : gameBook().effectsVolume);
+}
+
+TEST(GameSounds, EveryClipTheGameUsesIsThereWithAFittingLengthAndLevel) {
+    for (const Use& u : kUses) {
+        SCOPED_TRACE(u.name);
+        auto it = gameClips().find(u.name);
         ASSERT_NE(it, gameClips().end());
         const auto& s = it->second->samples;
         float seconds = float(s.size()) / kRate;
-        EXPECT_GE(seconds, w.minSeconds);
-        EXPECT_LE(seconds, w.maxSeconds);
-        EXPECT_GT(peak(s), 0.5f) << "too quiet";
-        EXPECT_LE(peak(s), 0.91f) << "leaves no headroom for overlapping effects";
+        EXPECT_GE(seconds, u.minSeconds);
+        EXPECT_LE(seconds, u.maxSeconds);
+        EXPECT_GT(peak(s), 0.3f) << "too quiet to scale up cleanly";
+        EXPECT_LE(peak(s), 0.91f);
+        const float heard = peak(s) * heardGain(u);
+        EXPECT_GT(heard, 0.12f) << "too quiet as played";
+        // Alone it must stay under the mixer's soft knee (0.8), or it is bent even
+        // before other sounds pile on.
+        EXPECT_LE(heard, 0.8f) << "leaves no headroom for overlapping sounds";
+    }
+}
+
+// A player hears the effects over the music: the first 60 ms of each, as played,
+// is clearly louder than the music as it plays (its RMS over the whole loop).
+TEST(GameSounds, EffectsStandAboveTheMusic) {
+    const Use& music = kUses[std::size(kUses) - 1];
+    const auto& m = gameClips().at("music")->samples;
+    const float musicLevel = rms(m, 0, m.size()) * heardGain(music);
+    ASSERT_GT(musicLevel, 0.f);
+    for (const Use& u : kUses) {
+        if (std::string(u.name) == "music") continue;
+        SCOPED_TRACE(u.name);
+        const auto& s = gameClips().at(u.name)->samples;
+        const float onset = rms(s, 0, size_t(0.06 * kRate)) * heardGain(u);
+        EXPECT_GT(20 * std::log10(onset / musicLevel), 4.f) << "drowned by the music";
     }
 }
 

@@ -219,9 +219,10 @@ TEST_F(GameWindow, PostProcessingMakesTheNeonGlow) {
         float tint = c.color.r * (a.r - b.r) + c.color.g * (a.g - b.g) + c.color.b * (a.b - b.b);
         EXPECT_GT(tint, 0.03f) << "the halo takes the cube's colour " << vec(c.pos);
     }
-    // Bullets glow too: a halo beside each.
+    // Bullets glow too: a soft halo beside each, faint enough that two thousand
+    // of them do not fog the screen.
     Vec3 nearBullet = worldToScreen(sceneCamera(), screen, kShip + Vec3{0.25f, 1.2f, 0});
-    EXPECT_GT(post.luma(int(nearBullet.x), int(nearBullet.y)), flat.luma(int(nearBullet.x), int(nearBullet.y)) + 0.08f);
+    EXPECT_GT(post.luma(int(nearBullet.x), int(nearBullet.y)), flat.luma(int(nearBullet.x), int(nearBullet.y)) + 0.035f);
     // The vignette darkens the corners.
     Color centre = flat.mean(270, 480, 2);
     EXPECT_LT(post.mean(6, 6, 4).b, flat.mean(6, 6, 4).b - 0.01f);

@@ -83,6 +83,30 @@ TEST_F(ShowcaseTest, HeavyFrameDrawsInAFewCallsAndShowsTheShipAndBullets) {
     EXPECT_GT(img.peak(int(ship.x), int(ship.y), 4), 120) << "the ship should stand out at its place";
 }
 
+// The bloom of forty cubes and two thousand bullets piled up must not wash the
+// cubes out to pastel and white: a player tells a cube's colour at a glance.
+TEST_F(ShowcaseTest, ACrowdOfGlowingCubesKeepsItsColours) {
+    RenderFrame f = makeShowcaseFrame({}, true);
+    Image img = draw(f, "showcase_post.png");
+    std::vector<float> saturation;
+    for (const DrawItem& it : f.items) {
+        if (it.mesh != MeshKind::Cube) continue;
+        Vec3 p = worldToScreen(f.camera, renderer_->screen(), it.model.transformPoint({0, 0, 0}));
+        if (p.x < 3 || p.y < 3 || p.x >= float(img.w - 3) || p.y >= float(img.h - 3)) continue;
+        float sum[3] = {};
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int c = 0; c < 3; ++c) sum[c] += img.at(int(p.x) + dx, int(p.y) + dy)[c];
+        float hi = std::max({sum[0], sum[1], sum[2]}), lo = std::min({sum[0], sum[1], sum[2]});
+        saturation.push_back(hi > 0 ? (hi - lo) / hi : 0);
+    }
+    ASSERT_GE(saturation.size(), 30u);
+    std::sort(saturation.begin(), saturation.end());
+    // Bullets and debris cross some cubes; most must still show their hue.
+    EXPECT_GT(saturation[saturation.size() / 2], 0.3f) << "median saturation of the cubes' middles";
+    EXPECT_GT(saturation[saturation.size() / 4], 0.2f);
+}
+
 TEST_F(ShowcaseTest, LowGraphicsDrawsStraightAndDiffersFromGood) {
     Image good = draw(makeShowcaseFrame({}, true), "showcase_post.png");
     Image low = draw(makeShowcaseFrame({}, false), "showcase_flat.png");

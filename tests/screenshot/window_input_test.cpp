@@ -121,17 +121,53 @@ TEST(EventPump, FingersAndTheBackKeyFromTheWindow) {
     EXPECT_TRUE(we.quit);
     EXPECT_EQ(frame(touches)[0].phase, TouchPhase::Ended);
 
-    // The mouse is a finger of its own: press, drag, release.
+    // The mouse is a finger of its own: press, drag, release. A press and a flick
+    // between two frames begin where the press was: the game measures the drag
+    // from there, and the flick comes as a move in the next frame.
     pushMouseEvent(FingerAction::Down, 100, 900);
+    pushMouseEvent(FingerAction::Motion, 110, 890);
     pushMouseEvent(FingerAction::Motion, 120, 880);
     pump.poll(*w, area, touches, we);
     f = frame(touches);
     ASSERT_EQ(f.size(), 1u);
     EXPECT_EQ(f[0].finger, EventPump::kMouseFinger);
     EXPECT_EQ(f[0].phase, TouchPhase::Began);
-    EXPECT_NEAR(f[0].x, 120 - area.x, 1) << "the latest place of the frame";
+    EXPECT_NEAR(f[0].x, 100 - area.x, 1) << "where the press was";
+    EXPECT_NEAR(f[0].y, float(dh - 900 - area.y), 1);
+    pump.poll(*w, area, touches, we);
+    f = frame(touches);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].phase, TouchPhase::Moved);
+    EXPECT_NEAR(f[0].x, 120 - area.x, 1) << "the latest place of the flick";
     EXPECT_NEAR(f[0].y, float(dh - 880 - area.y), 1);
-    pushMouseEvent(FingerAction::Up, 120, 880);
+    pushMouseEvent(FingerAction::Motion, 130, 870);
+    pump.poll(*w, area, touches, we);
+    EXPECT_EQ(frame(touches)[0].phase, TouchPhase::Moved) << "once begun, moves are not held back";
+    pushMouseEvent(FingerAction::Up, 130, 870);
+    pump.poll(*w, area, touches, we);
+    EXPECT_EQ(frame(touches)[0].phase, TouchPhase::Ended);
+    frame(touches);
+
+    // A press, a flick and the release all between two frames: began at the
+    // press, then moved and ended in the next; a plain tap still ends a frame later.
+    pushMouseEvent(FingerAction::Down, 200, 500);
+    pushMouseEvent(FingerAction::Motion, 260, 500);
+    pushMouseEvent(FingerAction::Up, 260, 500);
+    pump.poll(*w, area, touches, we);
+    f = frame(touches);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].phase, TouchPhase::Began);
+    EXPECT_NEAR(f[0].x, 200 - area.x, 1);
+    pump.poll(*w, area, touches, we);
+    f = frame(touches);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].phase, TouchPhase::Ended);
+    EXPECT_NEAR(f[0].x, 260 - area.x, 1) << "the flick still counts";
+    EXPECT_TRUE(frame(touches).empty());
+    pushMouseEvent(FingerAction::Down, 50, 50);
+    pushMouseEvent(FingerAction::Up, 50, 50);
+    pump.poll(*w, area, touches, we);
+    EXPECT_EQ(frame(touches)[0].phase, TouchPhase::Began);
     pump.poll(*w, area, touches, we);
     EXPECT_EQ(frame(touches)[0].phase, TouchPhase::Ended);
     frame(touches);

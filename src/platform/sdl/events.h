@@ -16,6 +16,13 @@ struct WindowEvents {
     bool minimized = false;
 };
 
+// Call poll() once a frame, just before the frame reads its input.
+//
+// A finger shows where it went down in the frame it begins: whatever it does later
+// in the same poll (moves, lifting, going down again) reaches `touches` at the
+// start of the next poll. The game measures a drag from the point where it began,
+// so a press and a quick flick seen together as one "began" at the flick's end
+// would lose the flick, and the ship would trail the finger for the whole drag.
 class EventPump {
 public:
     // Handles every pending event. Touches go to `touches`, their positions mapped
@@ -33,6 +40,18 @@ private:
         int id;
     };
     std::vector<Mapped> fingers_;
+
+    // Pointer events, held back for the next poll where a finger began in this one.
+    enum class Kind { Down, Move, Up };
+    struct Held {
+        Kind kind;
+        int finger;
+        float x, y;
+    };
+    void send(TouchSink& touches, Kind kind, int finger, float x, float y);
+    bool holding(int finger) const;
+    std::vector<Held> held_;
+    std::vector<int> downNow_;  // fingers that went down during this poll
 };
 
 // For tests: queues a finger event as a touch screen would send it. `x`, `y` are

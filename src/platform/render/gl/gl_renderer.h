@@ -27,6 +27,7 @@ public:
     void setWindowSize(int width, int height);
     PlayArea playArea() const { return area_; }
     ScreenSize screen() const { return {area_.width, area_.height}; }
+    ScreenSize windowSize() const { return {windowW_, windowH_}; }
 
     void draw(const RenderFrame& frame) override;
 

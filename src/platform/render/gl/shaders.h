@@ -199,12 +199,21 @@ in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
     vec3 c = texture(uScene, vUv).rgb;
-    vec3 glow = texture(uGlowNear, vUv).rgb * 0.5
-              + texture(uGlowMid, vUv).rgb * 1.1
-              + texture(uGlowFar, vUv).rgb * 1.6;
+    vec3 glow = texture(uGlowNear, vUv).rgb * 1.0
+              + texture(uGlowMid, vUv).rgb * 1.0
+              + texture(uGlowFar, vUv).rgb * 1.0;
     c += glow;
-    // Highlights roll off toward white instead of clipping flat.
-    c = c / (1.0 + max(c - 0.85, 0.0) * 0.6);
+    // Highlights roll off smoothly toward full brightness, the brightest channel
+    // leading and the others scaled with it: a crowd of glowing cubes keeps its
+    // colours instead of washing out to pastel and white. Only the hottest spots
+    // (a volley's core) lean a little toward white, as light does.
+    float peak = max(max(c.r, c.g), c.b);
+    const float knee = 0.7;
+    if (peak > knee) {
+        float mapped = knee + (1.0 - knee) * (1.0 - exp(-(peak - knee) / (1.0 - knee)));
+        c *= mapped / peak;
+        c = mix(c, vec3(mapped), clamp((peak - 1.6) * 0.12, 0.0, 0.35));
+    }
     vec2 d = (vUv - 0.5) * uAspect;
     float vignette = 1.0 - smoothstep(0.35, 0.95, length(d)) * 0.55;
     oColor = vec4(c * vignette, 1.0);

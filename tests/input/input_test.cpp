@@ -69,7 +69,7 @@ TEST_F(InputTest, ATapBetweenTwoFramesIsNotLost) {
     in.feedTouch(0, TouchPhase::Moved, 55, 65);
     in.feedTouchEnd(0);
     frame();
-    EXPECT_EQ(state(), "0:began@55,65");
+    EXPECT_EQ(state(), "0:began@50,60");  // where it went down: drags count from there
     frame();
     EXPECT_EQ(state(), "0:ended@55,65");
     frame();

@@ -72,9 +72,12 @@ void Input::readInput(Engine&) {
         Touch* t = find(f.finger);
         bool ends = f.phase == TouchPhase::Ended || f.phase == TouchPhase::Cancelled;
         bool justBegan = std::find(beganNow.begin(), beganNow.end(), f.finger) != beganNow.end();
-        // Whatever comes for a finger after its end this frame waits for the next.
+        // Whatever comes for a finger after its end this frame waits for the next;
+        // so does a move of a finger that went down this frame: the touch begins
+        // where the finger went down, since a drag is measured from there.
         bool endedNow = t && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Cancelled);
-        if (endedNow || (ends && justBegan)) {
+        bool movesNow = f.phase == TouchPhase::Moved;
+        if (endedNow || ((ends || movesNow) && justBegan)) {
             later.push_back(f);
             continue;
         }

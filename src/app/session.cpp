@@ -80,8 +80,9 @@ bool Session::step(float dt) {
         const ScriptLine& l = script_[next_++];
         runs_[l.verb](l);
     }
-    if (engine_.quitRequested()) return false;
     if (opts_.until && engine_.time() + 1e-9 >= *opts_.until) return false;
+    // A quit ends the run after this frame, so what the same moment asked for (a
+    // dump, a screenshot) still happens, however long the frames of a window are.
     engine_.frame(dt);
     return !engine_.quitRequested();
 }

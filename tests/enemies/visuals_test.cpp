@@ -73,8 +73,11 @@ TEST_F(Visuals, AUsedUpShieldFlashesThenFadesToNothingAndGoes) {
 }
 
 TEST_F(Visuals, ATransparentShieldGoesInItsFirstTick) {
-    EnemyShield* s = shield(0);
-    EXPECT_TRUE(s->gameObject()->destroyPending());
+    GameObject* o = e.instantiate(shieldT, {0, 0, 0}, Quat::identity());
+    o->getComponent<EnemyShield>()->shieldMaterial.color.a = 0;
+    ObjRef r = o->ref();
+    frames(1);
+    EXPECT_FALSE(r.get());  // destroyed in that tick, gone at the end of its frame
 }
 
 TEST_F(Visuals, WithoutATurningPointTheFirstPulseRemovesALiveShieldsVisual) {

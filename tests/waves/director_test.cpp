@@ -144,14 +144,17 @@ TEST_F(Director, AThreeCubeWaveIsFollowedByOneSilentExpiry) {
         spawner->skips = 0;
         spawner->spawnWave();
         auto wave = enemies();
-        sweep();
-        if (wave.size() != 3) continue;
+        if (wave.size() != 3) {
+            sweep();
+            continue;
+        }
         // The three stand in their own bands, each at the spawn line.
         EXPECT_LE(wave[0]->gameObject()->position().x, -1.5f);
         EXPECT_GE(wave[1]->gameObject()->position().x, -0.5f);
         EXPECT_LE(wave[1]->gameObject()->position().x, 0.5f);
         EXPECT_GE(wave[2]->gameObject()->position().x, 1.5f);
         for (Enemy* en : wave) EXPECT_EQ(en->gameObject()->position().y, spawner->spawnY);
+        sweep();  // the cubes go; only the director's counters are read from here on
         EXPECT_EQ(spawner->skips, 1);
         int waves = spawner->wavesSpawned, gold = spawner->tillGold, boss = spawner->tillBoss;
         // Through the countdown: the next expiry makes nothing and touches no counter.

@@ -92,13 +92,15 @@ void RoutineScheduler::cancel(const std::shared_ptr<RoutineState>& s) {
 void RoutineScheduler::stopAll(Component* owner) {
     auto copy = live_;
     for (auto& s : copy)
-        if (s->owner == owner) cancel(s);
+        if (!s->done && !s->cancelled && s->owner == owner) cancel(s);
 }
 
 void RoutineScheduler::stopObject(const GameObject* obj) {
     auto copy = live_;
+    // Compared by handle: the component of a routine that already ended may be gone.
+    const ObjRef ref = obj->ref();
     for (auto& s : copy)
-        if (s->owner && s->owner->gameObject() == obj) cancel(s);
+        if (!s->done && !s->cancelled && s->ownerObject == ref) cancel(s);
 }
 
 void RoutineScheduler::resumeReady(double t) {

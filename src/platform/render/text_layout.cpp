@@ -23,7 +23,7 @@ std::u32string decodeUtf8(std::string_view s) {
     while (i < s.size()) {
         auto c = uint8_t(s[i]);
         int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        char32_t cp = extra == 0 ? c : char32_t(c & (0x3F >> extra));
+        char32_t cp = extra <= 0 ? c : char32_t(c & (0x3F >> extra));
         bool ok = extra >= 0 && i + size_t(extra) < s.size();
         for (int k = 1; ok && k <= extra; ++k) {
             auto next = uint8_t(s[i + size_t(k)]);

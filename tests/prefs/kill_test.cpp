@@ -114,7 +114,7 @@ void runLane(int lane, const fs::path& dir, LaneStats& stats) {
         // What the child reported writing, and when each write had returned.
         if (data.size() % sizeof(WriterRecord) != 0) return fail("partial report record");
         std::vector<WriterRecord> records(data.size() / sizeof(WriterRecord));
-        std::memcpy(records.data(), data.data(), data.size());
+        if (!data.empty()) std::memcpy(records.data(), data.data(), data.size());
 
         // The file as the next launch would find it.
         std::ostringstream warnings;

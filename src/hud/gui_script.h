@@ -1,9 +1,13 @@
 #pragma once
-// The in-game screens. TODO: score and streak texts, pause, pre-death, death and
-// the get-ready countdown arrive with the game screens; the game manager and the
-// ship already call these.
+// The in-game screens. TODO: pause, pre-death, death and the get-ready countdown
+// arrive with the game screens; the game manager and the ship already call these.
+// Until then the score and the streak show on plain labels, and the end of a game
+// shows one line that says how to go on.
+#include <string>
+
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
+#include "platform/ui/ui_text.h"
 
 namespace sky {
 
@@ -12,7 +16,9 @@ class Enemy;
 class GUIscript : public ComponentOf<GUIscript> {
 public:
     static constexpr const char* kKind = "GUIscript";
-    static void fields(FieldList<GUIscript>&) {}
+    static void fields(FieldList<GUIscript>& f) {
+        f.add("txt_score", &GUIscript::txt_score).add("txt_streak", &GUIscript::txt_streak).add("txt_gameOver", &GUIscript::txt_gameOver);
+    }
     static inline Ref<GUIscript> instance;
 
     void awake() override {
@@ -22,14 +28,26 @@ public:
     void pauseScreen(bool show) { pauseShown = show; }
     void setGetReadyTimerActive(bool active) { getReadyShown = active; }
     void updateGetReadyTimer(float secondsLeft) { getReadyValue = secondsLeft; }
-    void updateScore(int score) { scoreShown = score; }
-    void updateStreak(int streak) { streakShown = streak; }
+    void updateScore(int score) {
+        scoreShown = score;
+        if (UiText* t = txt_score.get()) t->setText("SCORE: " + std::to_string(score));
+    }
+    void updateStreak(int streak) {
+        streakShown = streak;
+        if (UiText* t = txt_streak.get()) t->setText("STREAK: " + std::to_string(streak));
+    }
     void setFinalScore(int score, int best) {
         finalScoreShown = score;
         bestScoreShown = best;
     }
-    void preDeathScreen() { ++preDeathScreens; }
-    void deathScreen() { ++deathScreens; }
+    void preDeathScreen() {
+        ++preDeathScreens;
+        showGameOver();
+    }
+    void deathScreen() {
+        ++deathScreens;
+        showGameOver();
+    }
     void spawnScoreRewardText(int score, Vec3 enemyPos) {
         rewardTextShown = score;
         rewardTextAt = enemyPos;
@@ -42,6 +60,10 @@ public:
         if (a) updateHpFill(1);
     }
     void updateHpFill(float amount) { bossFill = amount; }
+
+    Ref<UiText> txt_score;
+    Ref<UiText> txt_streak;
+    Ref<UiText> txt_gameOver;
 
     bool pauseShown = false;
     bool getReadyShown = false;
@@ -56,6 +78,11 @@ public:
     int hpBarsCleared = 0;
     bool bossBarShown = false;
     float bossFill = 0;
+
+private:
+    void showGameOver() {
+        if (UiText* t = txt_gameOver.get()) t->gameObject()->setActive(true);
+    }
 };
 
 }  // namespace sky

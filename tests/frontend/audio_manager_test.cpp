@@ -76,7 +76,7 @@ TEST_F(Audio, SwitchesSurviveASceneChangeWithOneManager) {
     am().toggleSound();
     am().PP(false);  // writing a property only stores the flag
     EXPECT_FALSE(am().Sound());
-    e.loadScene(0);
+    e.loadScene(1);  // a restart: the game scene comes again with its own copy
     e.frame(1.f / 60);
     e.frame(1.f / 60);
     EXPECT_EQ(AudioManager::instance.get(), first);

@@ -1,0 +1,27 @@
+#pragma once
+// A text label of the UI layer, laid out on the 540x960 reference screen (origin
+// bottom left, y up) and scaled to the real one. A change of its text shows in
+// the trace as a "text" event named after the label's object ("txt_score").
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/core/fields.h"
+
+namespace sky {
+
+class UiText : public ComponentOf<UiText> {
+public:
+    static constexpr const char* kKind = "UiText";
+    static void fields(FieldList<UiText>& f);
+
+    std::string text;
+    float x = 0, y = 0;            // the box the text is laid out in, reference pixels
+    float width = 540, height = 60;
+    float fontSize = 36;
+    Color color = Color::white();
+    int align = 0;                 // -1 left, 0 centre, 1 right
+
+    void setText(const std::string& t);
+};
+
+}  // namespace sky

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/game_data.h"
+#include "../support/shipped_game.h"
 #include "ship_world.h"
 
 using namespace sky;
@@ -121,16 +122,9 @@ TEST_F(Movement, ResetMovementMakesTheShipStandStill) {
 TEST(ShipTemplate, AShipHeldAgainstTheEdgeFiresAndStartsDragsFromTheEdge) {
     // The game's own template: its component order decides whether the clamp comes
     // before the volley and the drag start of the same frame tick.
-    MemoryPrefs store;
-    Engine e;
-    e.setPrefs(&store);
-    input::Input& in = input::Input::instance();
-    in.install(e);
-    data::GameData d(e);
-    d.loadFolder(SKY_SOURCE_DIR "/data");
-    e.setSceneSource(&d);
-    e.loadSceneNow(1);
-    e.frame(1.f / 60);
+    test::ShippedGame game;
+    Engine& e = game.e;
+    input::Input& in = game.in;
     Player* p = Player::instance.get();
     ASSERT_NE(p, nullptr);
     GameObject* ship = p->gameObject();

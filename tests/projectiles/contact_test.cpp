@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "../player/ship_world.h"
+#include "../support/shipped_game.h"
 #include "platform/data/game_data.h"
 
 using namespace sky;
@@ -91,15 +92,8 @@ TEST_F(Contacts, AnEnemyRunningIntoTheShipCostsOneLifePerEntry) {
 
 TEST(ShipData, TheTemplatesInTheDataFolderMakeAWorkingShip) {
     // The endless scene's own ship, bullets and camera.
-    MemoryPrefs store;
-    Engine e;
-    e.setPrefs(&store);
-    input::Input::instance().install(e);
-    data::GameData d(e);
-    d.loadFolder(SKY_SOURCE_DIR "/data");
-    e.setSceneSource(&d);
-    e.loadSceneNow(1);
-    e.frame(1.f / 60);
+    test::ShippedGame game;
+    Engine& e = game.e;
     Player* p = Player::instance.get();
     ASSERT_NE(p, nullptr);
     GameObject* ship = p->gameObject();

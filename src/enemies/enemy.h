@@ -84,9 +84,10 @@ private:
 };
 
 // Base of the enemy kinds (shooters, the shrinker): a copy of a kind stays of that
-// kind, and its template names it by its own kind name.
-template <class T>
-class EnemyKind : public Enemy {
+// kind, and its template names it by its own kind name. A kind derived from another
+// kind names that one as its base.
+template <class T, class Base = Enemy>
+class EnemyKind : public Base {
 public:
     std::unique_ptr<Component> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
     const char* kindName() const override { return T::kKind; }

@@ -7,6 +7,7 @@
 
 #include "platform/core/fields.h"
 #include "platform/data/game_data.h"
+#include "platform/render/meshes.h"
 
 namespace sky::data {
 
@@ -61,12 +62,12 @@ std::string readFile(const std::filesystem::path& p) {
     return ss.str();
 }
 
-const std::map<std::string, render::MeshKind>& meshNames() {
-    static const std::map<std::string, render::MeshKind> m = {
-        {"cube", render::MeshKind::Cube}, {"sphere", render::MeshKind::Sphere},
-        {"ship", render::MeshKind::Ship}, {"wall", render::MeshKind::WallSegment},
-        {"quad", render::MeshKind::Quad}};
-    return m;
+// "cube, sphere, ..." for the message about an unknown mesh.
+std::string meshNameList() {
+    std::string out;
+    for (int k = 0; k < int(render::MeshKind::Count); ++k)
+        out += (k ? ", " : "") + std::string(render::meshName(render::MeshKind(k)));
+    return out;
 }
 }  // namespace
 
@@ -213,10 +214,9 @@ struct Reader {
             case FT::Material: *static_cast<render::Material*>(a) = material(p, f, j); break;
             case FT::Mesh: {
                 std::string s = string(p, f, j);
-                auto it = meshNames().find(s);
-                if (it == meshNames().end())
-                    fail(p, f, "unknown mesh \"" + s + "\" (cube, sphere, ship, wall, quad)");
-                *static_cast<render::MeshKind*>(a) = it->second;
+                std::optional<render::MeshKind> kind = render::meshKindFromName(s);
+                if (!kind) fail(p, f, "unknown mesh \"" + s + "\" (" + meshNameList() + ")");
+                *static_cast<render::MeshKind*>(a) = *kind;
                 break;
             }
             case FT::FloatList:

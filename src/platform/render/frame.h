@@ -10,7 +10,7 @@
 namespace sky::render {
 
 // Meshes are made by our own code (see meshes.h); scene data names them.
-enum class MeshKind : uint8_t { Cube, Sphere, Ship, WallSegment, Quad, Count };
+enum class MeshKind : uint8_t { Cube, Sphere, Ship, WallSegment, Quad, Octahedron, Frame, Count };
 
 struct Material {
     Color color = Color::white();  // alpha below 1 draws transparent

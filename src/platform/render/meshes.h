@@ -37,7 +37,7 @@ constexpr float kSmallSphere = 0.6f;
 // How strongly a mesh shows its face borders (0: not at all).
 float meshEdgeStrength(MeshKind kind);
 
-// The names scene data uses: "cube", "sphere", "ship", "wall", "quad".
+// The names scene data uses: "cube", "sphere", "ship", "wall", "quad", "octahedron", "frame".
 std::string_view meshName(MeshKind kind);
 std::optional<MeshKind> meshKindFromName(std::string_view name);
 

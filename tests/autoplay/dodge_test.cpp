@@ -19,12 +19,14 @@ struct Outcome {
     int lives = 0;
     int bullets = 0;
     bool shooterAlive = false;
+    double time = 0;  // when the run ended
 };
 
 // `livesMax` 0 keeps the template's lives and speed; a large one also holds the
 // shooter in place, so it goes on firing for the whole run however well the bot
 // shoots.
-Outcome face(const std::string& kind, float x, float y, uint64_t seed, float livesMax, double seconds = 30) {
+Outcome face(const std::string& kind, float x, float y, uint64_t seed, float livesMax, double seconds = 30,
+             bool waves = false) {
     app::Options o;
     o.headless = true;
     o.autoplay = true;
@@ -44,7 +46,7 @@ Outcome face(const std::string& kind, float x, float y, uint64_t seed, float liv
     std::set<uint64_t> seen;
     while (e.time() < seconds) {
         // Only this enemy: the bot's finger would start the waves.
-        director->Spawning(false);
+        if (!waves) director->Spawning(false);
         s.step(1.f / 60);
         for (Component* c : e.liveComponents())
             if (c->gameObject()->tag == "bulletEnemy" && !c->gameObject()->isPrototype()) seen.insert(c->gameObject()->id());
@@ -53,6 +55,7 @@ Outcome face(const std::string& kind, float x, float y, uint64_t seed, float liv
     out.lives = Player::instance->lives;
     out.bullets = int(seen.size());
     out.shooterAlive = shooter.get() != nullptr;
+    out.time = e.time();
     return out;
 }
 
@@ -72,22 +75,31 @@ TEST(Dodging, TheBotSurvivesASingleBurstShooterFor30SecondsMoreOftenThanNot) {
 }
 
 // Not a test of a bound: prints how the bot fares against each shooting kind, for
-// balance work (SKY_DODGE_REPORT=1).
+// balance work (SKY_DODGE_REPORT=1): alone as shipped (it descends and can be shot
+// down; bosses come in at the top as their waves bring them), held in place and
+// unkillable, and as shipped with the regular waves coming too.
 TEST(Dodging, Report) {
     if (!std::getenv("SKY_DODGE_REPORT")) GTEST_SKIP() << "set SKY_DODGE_REPORT=1 to print the table";
-    const struct { const char* kind; float y; } kinds[] = {
-        {"enemyShooter", 12}, {"enemyShooterTripleSimple", 12}, {"enemyShooterCross", 12},
-        {"enemyShooterSideways", 12}, {"enemyShooterTriple", 19}, {"enemyTwister", 19}, {"enemyTwister2", 19}};
+    const struct { const char* kind; float x, y; } kinds[] = {
+        {"enemyShooter", 0, 12}, {"enemyShooterTripleSimple", 0, 12}, {"enemyShooterCross", 0, 12},
+        {"enemyShooterSideways", 5, 12}, {"enemyShooterTriple", 0, 20.5f}, {"enemyTwister", 0, 20.5f},
+        {"enemyTwister2", 0, 20.5f}};
+    const char* modes[] = {"as shipped", "unkillable", "with waves"};
     for (auto k : kinds)
-        for (bool tough : {false, true}) {
-            int survived = 0, lives = 0;
+        for (int mode = 0; mode < 3; ++mode) {
+            int survived = 0, lives = 0, killed = 0;
+            double killTime = 0;
             for (uint64_t seed = 1; seed <= 10; ++seed) {
-                Outcome r = face(k.kind, k.kind == std::string("enemyShooterSideways") ? 5.f : 0.f, k.y, seed,
-                                 tough ? 100000.f : 0.f);
+                float y = mode == 1 && k.y > 20 ? 13.f : k.y;  // a held boss stands where it would halt
+                Outcome r = face(k.kind, k.x, y, seed, mode == 1 ? 100000.f : 0.f, 30, mode == 2);
                 survived += r.lives > 0;
                 lives += std::max(r.lives, 0);
+                if (!r.shooterAlive) {
+                    ++killed;
+                    killTime += r.time;
+                }
             }
-            std::printf("%-26s %-10s survived %2d/10, lives left %d of 30\n", k.kind, tough ? "unkillable" : "as shipped",
-                        survived, lives);
+            std::printf("%-26s %-10s survived %2d/10, lives left %2d/30, gone %2d/10\n", k.kind, modes[mode], survived,
+                        lives, killed);
         }
 }

@@ -19,7 +19,7 @@ struct Outcome {
     int lives = 0;
     int bullets = 0;
     bool shooterAlive = false;
-    double time = 0;  // when the run ended
+    double killedAt = -1;  // when the shooter went, if it did
 };
 
 // `livesMax` 0 keeps the template's lives and speed; a large one also holds the
@@ -50,12 +50,12 @@ Outcome face(const std::string& kind, float x, float y, uint64_t seed, float liv
         s.step(1.f / 60);
         for (Component* c : e.liveComponents())
             if (c->gameObject()->tag == "bulletEnemy" && !c->gameObject()->isPrototype()) seen.insert(c->gameObject()->id());
+        if (!shooter.get() && out.killedAt < 0) out.killedAt = e.time();
         if (Player::instance->lives <= 0) break;
     }
     out.lives = Player::instance->lives;
     out.bullets = int(seen.size());
     out.shooterAlive = shooter.get() != nullptr;
-    out.time = e.time();
     return out;
 }
 
@@ -85,21 +85,23 @@ TEST(Dodging, Report) {
         {"enemyShooterSideways", 5, 12}, {"enemyShooterTriple", 0, 20.5f}, {"enemyTwister", 0, 20.5f},
         {"enemyTwister2", 0, 20.5f}};
     const char* modes[] = {"as shipped", "unkillable", "with waves"};
+    const char* secondsSet = std::getenv("SKY_DODGE_SECONDS");
+    const double seconds = secondsSet ? std::atof(secondsSet) : 30;
     for (auto k : kinds)
         for (int mode = 0; mode < 3; ++mode) {
             int survived = 0, lives = 0, killed = 0;
             double killTime = 0;
             for (uint64_t seed = 1; seed <= 10; ++seed) {
                 float y = mode == 1 && k.y > 20 ? 13.f : k.y;  // a held boss stands where it would halt
-                Outcome r = face(k.kind, k.x, y, seed, mode == 1 ? 100000.f : 0.f, 30, mode == 2);
+                Outcome r = face(k.kind, k.x, y, seed, mode == 1 ? 100000.f : 0.f, seconds, mode == 2);
                 survived += r.lives > 0;
                 lives += std::max(r.lives, 0);
                 if (!r.shooterAlive) {
                     ++killed;
-                    killTime += r.time;
+                    killTime += r.killedAt;
                 }
             }
-            std::printf("%-26s %-10s survived %2d/10, lives left %2d/30, gone %2d/10\n", k.kind, modes[mode], survived,
-                        lives, killed);
+            std::printf("%-26s %-10s survived %2d/10, lives left %2d/30, gone %2d/10 (after %.1f s on average)\n", k.kind,
+                        modes[mode], survived, lives, killed, killed ? killTime / killed : 0.0);
         }
 }

@@ -1,6 +1,8 @@
 // Reading scene and template files into prototype objects. This is the only place
 // that knows the JSON library.
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -320,20 +322,166 @@ bool JsonValue::known(std::string_view list, const std::string& name) const {
 GameData::GameData(Engine& e) : e_(e) {}
 GameData::~GameData() = default;
 
+// A template file as read, waiting for its base (if it names one) to be known.
+struct GameData::TemplateText {
+    std::string name;
+    std::string label;
+    json j;
+    std::string base;    // empty: inherits from nothing
+    bool built = false;  // its objects exist
+    bool merged = false; // j already holds what its bases give it
+};
+
+namespace {
+
+// Where a derived template meets its base: object keys replace the base's; the
+// k-th component of a type merges its fields over the base's k-th component of
+// that type (a field's value is replaced whole) or joins the list; a child merges
+// into the base's child of the same name or joins the children.
+json mergeObject(const json& base, const json& own);
+
+json mergeComponents(const json& base, const json& own) {
+    if (!base.is_array() || !own.is_array()) return own;
+    json out = base;
+    std::map<std::string, int> seen;
+    for (auto& c : own) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            out.push_back(c);  // refused when the objects are read
+            continue;
+        }
+        std::string type = c["type"].get<std::string>();
+        int k = seen[type]++;
+        json* match = nullptr;
+        for (auto& b : out)
+            if (b.is_object() && b.value("type", json()) == type && k-- == 0) {
+                match = &b;
+                break;
+            }
+        if (!match) {
+            out.push_back(c);
+            continue;
+        }
+        for (auto& [key, v] : c.items()) (*match)[key] = v;
+    }
+    return out;
+}
+
+std::string childName(const json& c) {
+    if (c.is_object())
+        if (auto it = c.find("name"); it != c.end() && it->is_string()) return it->get<std::string>();
+    return "object";
+}
+
+json mergeChildren(const json& base, const json& own) {
+    if (!base.is_array() || !own.is_array()) return own;
+    json out = base;
+    std::map<std::string, int> seen;
+    for (auto& c : own) {
+        std::string name = childName(c);
+        int k = seen[name]++;
+        json* match = nullptr;
+        for (auto& b : out)
+            if (childName(b) == name && k-- == 0) {
+                match = &b;
+                break;
+            }
+        if (match && match->is_object() && c.is_object()) *match = mergeObject(*match, c);
+        else out.push_back(c);
+    }
+    return out;
+}
+
+json mergeObject(const json& base, const json& own) {
+    if (!base.is_object() || !own.is_object()) return own;
+    json out = base;
+    for (auto& [k, v] : own.items()) {
+        if (k == "components" && base.contains(k)) out[k] = mergeComponents(base[k], v);
+        else if (k == "children" && base.contains(k)) out[k] = mergeChildren(base[k], v);
+        else out[k] = v;
+    }
+    return out;
+}
+
+}  // namespace
+
 void GameData::addTemplateText(const std::string& name, const std::string& text, const std::string& label) {
     json j = parseText(text, label);
-    Reader r{e_, pending_};
     if (j.is_object() && j.contains("version")) {
         if (!j["version"].is_number_integer() || j["version"].get<int64_t>() != kFormatVersion)
             throw DataError(label + ": unsupported format version (this game reads version 1)");
         j.erase("version");
     }
-    if (e_.findTemplate(name)) throw DataError(label + ": a template named \"" + name + "\" exists already");
-    GameObject* root = r.readObject(label, "", j, nullptr, nullptr, nullptr, name);
-    e_.addTemplate({root->ref(), name});
+    if (e_.findTemplate(name) || findTemplateText(name))
+        throw DataError(label + ": a template named \"" + name + "\" exists already");
+    auto t = std::make_unique<TemplateText>();
+    t->name = name;
+    t->label = label;
+    if (j.is_object())
+        if (auto it = j.find("base"); it != j.end()) {
+            if (!it->is_string() || it->get<std::string>().empty())
+                throw DataError(label + ": template \"" + name + "\": \"base\" must name a template");
+            t->base = it->get<std::string>();
+            j.erase(it);
+        }
+    t->j = std::move(j);
+    templateTexts_.push_back(std::move(t));
+}
+
+GameData::TemplateText* GameData::findTemplateText(const std::string& name) const {
+    for (auto& t : templateTexts_)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+// Gives t what its bases give it, once: a chain is walked to its end the first
+// time any of its members is needed.
+void GameData::inherit(TemplateText& t) {
+    if (t.merged) return;
+    std::vector<TemplateText*> chain{&t};
+    for (TemplateText* at = &t; !at->base.empty() && !at->merged;) {
+        TemplateText* base = findTemplateText(at->base);
+        if (!base)
+            throw DataError(at->label + ": template \"" + at->name + "\": its base \"" + at->base +
+                            "\" is not a template file");
+        if (std::find(chain.begin(), chain.end(), base) != chain.end()) {
+            std::string circle;
+            for (TemplateText* c : chain) circle += c->name + " -> ";
+            throw DataError(at->label + ": template \"" + at->name + "\": its bases run in a circle: " + circle +
+                            base->name);
+        }
+        chain.push_back(base);
+        at = base;
+    }
+    // From the far end of the chain back to t, each on its base's merged text.
+    for (size_t i = chain.size(); i-- > 0;) {
+        TemplateText* c = chain[i];
+        if (c->merged) continue;
+        if (!c->base.empty()) {
+            json own = std::move(c->j);
+            const json& base = findTemplateText(c->base)->j;
+            c->j = mergeObject(base, own);
+            // the root's name is the template's own
+            if (!own.contains("name") && c->j.is_object()) c->j.erase("name");
+        }
+        c->merged = true;
+    }
+}
+
+// The objects of every template read so far, in the order the files came: the
+// ids the game's objects get do not depend on which templates inherit.
+void GameData::buildTemplates() {
+    Reader r{e_, pending_};
+    for (auto& t : templateTexts_) inherit(*t);
+    for (auto& t : templateTexts_) {
+        if (t->built) continue;
+        GameObject* root = r.readObject(t->label, "", t->j, nullptr, nullptr, nullptr, t->name);
+        e_.addTemplate({root->ref(), t->name});
+        t->built = true;
+    }
 }
 
 void GameData::addSceneText(int index, const std::string& text, const std::string& label) {
+    buildTemplates();
     json j = parseText(text, label);
     Reader r{e_, pending_};
     if (!j.is_object()) throw DataError(label + ": expected an object with \"version\" and \"objects\"");
@@ -352,6 +500,7 @@ void GameData::addSceneText(int index, const std::string& text, const std::strin
 }
 
 void GameData::resolve() {
+    buildTemplates();
     Reader r{e_, pending_, &clips_};
     for (auto& p : pending_) r.setFields(*p);
     pending_.clear();

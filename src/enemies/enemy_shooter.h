@@ -13,20 +13,17 @@ namespace sky {
 
 class BulletEnemy;
 
-class EnemyShooter : public EnemyKind<EnemyShooter> {
+class EnemyShooter : public Derived<EnemyShooter, Enemy> {
 public:
     static constexpr const char* kKind = "EnemyShooter";
-    static void fields(FieldList<EnemyShooter>& f) { shooterFields(f); }
-    // The scene-set fields of every shooter kind; a kind adds its own after these.
-    template <class T>
-    static void shooterFields(FieldList<T>& f) {
-        enemyFields(f);
-        f.add("shotsPerBurst", static_cast<int T::*>(&EnemyShooter::shotsPerBurst))
-            .add("timeBetweenBursts", static_cast<float T::*>(&EnemyShooter::timeBetweenBursts))
-            .add("timeBetweenShots", static_cast<float T::*>(&EnemyShooter::timeBetweenShots))
-            .add("bullet", static_cast<Template T::*>(&EnemyShooter::bullet))
-            .add("bulletsPerShot", static_cast<int T::*>(&EnemyShooter::bulletsPerShot))
-            .add("angle", static_cast<float T::*>(&EnemyShooter::angle));
+    // Kinds derived from it (Derived<Cross, EnemyShooter>) start with these too.
+    static void define(Kind<EnemyShooter>& k) {
+        k.field("shotsPerBurst", &EnemyShooter::shotsPerBurst).atLeast(0)
+            .field("timeBetweenBursts", &EnemyShooter::timeBetweenBursts).atLeast(0)
+            .field("timeBetweenShots", &EnemyShooter::timeBetweenShots).atLeast(0)
+            .field("bullet", &EnemyShooter::bullet)
+            .field("bulletsPerShot", &EnemyShooter::bulletsPerShot).atLeast(0)
+            .field("angle", &EnemyShooter::angle);
     }
 
     int shotsPerBurst = 0;

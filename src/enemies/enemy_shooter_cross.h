@@ -7,10 +7,9 @@
 
 namespace sky {
 
-class EnemyShooterCross : public EnemyKind<EnemyShooterCross, EnemyShooter> {
+class EnemyShooterCross : public Derived<EnemyShooterCross, EnemyShooter> {
 public:
     static constexpr const char* kKind = "EnemyShooterCross";
-    static void fields(FieldList<EnemyShooterCross>& f) { shooterFields(f); }
 
     // The fans, bulletsPerShot directions each: right, up, left and down.
     std::vector<Vec3> dir1, dir2, dir3, dir4;

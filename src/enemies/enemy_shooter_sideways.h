@@ -7,13 +7,10 @@
 
 namespace sky {
 
-class EnemyShooterSideways : public EnemyKind<EnemyShooterSideways, EnemyShooter> {
+class EnemyShooterSideways : public Derived<EnemyShooterSideways, EnemyShooter> {
 public:
     static constexpr const char* kKind = "EnemyShooterSideways";
-    static void fields(FieldList<EnemyShooterSideways>& f) {
-        shooterFields(f);
-        f.add("left", &EnemyShooterSideways::left);
-    }
+    static void define(Kind<EnemyShooterSideways>& k) { k.field("left", &EnemyShooterSideways::left); }
 
     bool left = false;  // starts moving right to left
     int moveDir = 1;    // +1 towards +x, -1 towards -x

@@ -8,14 +8,13 @@
 
 namespace sky {
 
-class EnemyShrinker : public EnemyKind<EnemyShrinker> {
+class EnemyShrinker : public Derived<EnemyShrinker, Enemy> {
 public:
     static constexpr const char* kKind = "EnemyShrinker";
-    static void fields(FieldList<EnemyShrinker>& f) {
-        enemyFields(f);
-        f.add("shrinkMultiplier", &EnemyShrinker::shrinkMultiplier)
-            .add("maxTorque", &EnemyShrinker::maxTorque)
-            .add("shrinkSpeed", &EnemyShrinker::shrinkSpeed);
+    static void define(Kind<EnemyShrinker>& k) {
+        k.field("shrinkMultiplier", &EnemyShrinker::shrinkMultiplier)
+            .field("maxTorque", &EnemyShrinker::maxTorque)
+            .field("shrinkSpeed", &EnemyShrinker::shrinkSpeed);
     }
 
     float shrinkMultiplier = 0.9f;  // applied to the target size at each hit

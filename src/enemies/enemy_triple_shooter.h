@@ -8,10 +8,9 @@
 
 namespace sky {
 
-class EnemyTripleShooter : public EnemyKind<EnemyTripleShooter, EnemyShooter> {
+class EnemyTripleShooter : public Derived<EnemyTripleShooter, EnemyShooter> {
 public:
     static constexpr const char* kKind = "EnemyTripleShooter";
-    static void fields(FieldList<EnemyTripleShooter>& f) { shooterFields(f); }
 
     std::vector<Vec3> shootDir1;  // the full fan, centred on straight down
     std::vector<Vec3> shootDir2;  // halfway between the directions of the full fan

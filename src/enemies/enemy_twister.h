@@ -8,13 +8,10 @@
 
 namespace sky {
 
-class EnemyTwister : public EnemyKind<EnemyTwister, EnemyShooter> {
+class EnemyTwister : public Derived<EnemyTwister, EnemyShooter> {
 public:
     static constexpr const char* kKind = "EnemyTwister";
-    static void fields(FieldList<EnemyTwister>& f) {
-        shooterFields(f);
-        f.add("rotationSpeed", &EnemyTwister::rotationSpeed);
-    }
+    static void define(Kind<EnemyTwister>& k) { k.field("rotationSpeed", &EnemyTwister::rotationSpeed); }
 
     float rotationSpeed = 10;         // degrees per second, +x towards +y
     std::array<Vec3, 4> directions;   // of the current shot

@@ -7,14 +7,13 @@
 
 namespace sky {
 
-class EnemyTwister2 : public EnemyKind<EnemyTwister2, EnemyShooter> {
+class EnemyTwister2 : public Derived<EnemyTwister2, EnemyShooter> {
 public:
     static constexpr const char* kKind = "EnemyTwister2";
-    static void fields(FieldList<EnemyTwister2>& f) {
-        shooterFields(f);
-        f.add("rotationSpeed", &EnemyTwister2::rotationSpeed)
-            .add("shootPivot", &EnemyTwister2::shootPivot)
-            .add("shootDirection", &EnemyTwister2::shootDirection);
+    static void define(Kind<EnemyTwister2>& k) {
+        k.field("rotationSpeed", &EnemyTwister2::rotationSpeed)
+            .field("shootPivot", &EnemyTwister2::shootPivot)
+            .field("shootDirection", &EnemyTwister2::shootDirection);
     }
 
     float rotationSpeed = 10;  // degrees per second of the pivot, +x towards +y

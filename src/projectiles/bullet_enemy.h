@@ -7,12 +7,9 @@
 
 namespace sky {
 
-class BulletEnemy : public Bullet {
+class BulletEnemy : public Derived<BulletEnemy, Bullet> {
 public:
     static constexpr const char* kKind = "BulletEnemy";
-    static void fields(FieldList<BulletEnemy>& f) { bulletFields(f); }
-    std::unique_ptr<Component> clone() const override { return std::make_unique<BulletEnemy>(*this); }
-    const char* kindName() const override { return kKind; }
 
     // Hides the player bullet's direction: an enemy bullet flies along its own, and
     // the length it is given scales its speed.

@@ -16,7 +16,7 @@ namespace {
 struct BurstShooters : ::testing::Test, sky::test::ShooterField {};
 
 // Counts the bursts the frame tick starts.
-class CountingShooter : public EnemyKind<CountingShooter, EnemyShooter> {
+class CountingShooter : public Derived<CountingShooter, EnemyShooter> {
 public:
     static constexpr const char* kKind = "TestCountingShooter";
     int bursts = 0;

@@ -47,7 +47,7 @@ void Bot::sceneUnloaded(Engine&) {
 
 // Everything drawn that a player would watch: the ship, the cubes, enemy bullets.
 void Bot::look(Engine& e) {
-    Camera* cam = Camera::main();
+    Camera* cam = Camera::main(e_);
     last_.swap(seen_);
     seen_.clear();
     shipSeen_ = false;
@@ -55,9 +55,8 @@ void Bot::look(Engine& e) {
     double dt = e.time() - lastTime_;
     lastTime_ = e.time();
     render::ScreenSize screen = e.screen();
-    for (Component* c : e.liveComponents()) {
-        auto* mesh = dynamic_cast<MeshRenderer*>(c);
-        if (!mesh || !mesh->isActiveAndEnabled()) continue;
+    for (MeshRenderer* mesh : e.each<MeshRenderer>()) {
+        if (!mesh->isActiveAndEnabled()) continue;
         GameObject* o = mesh->gameObject();
         if (o->destroyPending()) continue;
         const std::string& tag = o->tag;
@@ -161,7 +160,7 @@ float Bot::chooseX(float shipX, float shipY) {
 
 void Bot::moveFinger(Vec3 shipPos, Vec3 destination) {
     input::Input& in = input::Input::instance();
-    Camera* cam = Camera::main();
+    Camera* cam = Camera::main(e_);
     if (!cam) return;
     render::ScreenSize s = e_.screen();
     const float margin = 4;

@@ -33,7 +33,7 @@ void GameManager::awake() {
 
 void GameManager::start() {
     h = 0.5f;
-    mainCam = Camera::main();
+    mainCam = Camera::main(engine());
     // Low graphics: the camera's bloom and vignette go off for this scene.
     AudioManager* audio = AudioManager::instance.get();
     if (audio && !audio->PP() && mainCam)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <typeinfo>
 
 #include "platform/core/fields.h"
 #include "platform/prefs/prefs.h"
@@ -59,7 +60,8 @@ Engine::~Engine() {
     // then drop every object without running game hooks.
     for (auto& s : slots_)
         if (s.obj) routines_.stopObject(s.obj.get());
-    live_.clear();
+    live_.items.clear();
+    kindLists_.clear();
     pendingStart_.clear();
     for (auto& s : slots_) s.obj.reset();
     if (g_engine == this) g_engine = nullptr;
@@ -111,18 +113,18 @@ void Engine::frame(float dt) {
         physicsAccum_ -= kFixedStep;
         runPendingStarts();
         delta_ = kFixedStep;
-        size_t n = live_.size();
+        size_t n = live_.items.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = live_[i];
+            Component* c = live_.items[i].c;
             if (c && c->started_ && c->enabled && c->gameObject()->activeInHierarchy()) c->fixedUpdate();
         }
         for (auto* s : systems_) s->physicsStep(*this, kFixedStep);
     }
     delta_ = dt;
     // 6. frame ticks
-    size_t n = live_.size();
+    size_t n = live_.items.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
+        Component* c = live_.items[i].c;
         if (c && c->started_ && c->enabled && c->gameObject()->activeInHierarchy()) c->update();
     }
     // 7. timed routines whose waits are over
@@ -198,7 +200,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (!prototype_) {
-        engine_->live_.push_back(raw);
+        engine_->joinLists(raw);
         engine_->pendingStart_.push_back(raw);
         // A component added to a live, active object is created at once.
         if (activeInHierarchy() && !raw->awoken_) {
@@ -239,7 +241,7 @@ void Engine::cloneTree(const GameObject* src, GameObject* parent,
     for (auto& c : src->components_) {
         auto copy = c->clone();
         copy->object_ = o;
-        live_.push_back(copy.get());
+        joinLists(copy.get());
         pendingStart_.push_back(copy.get());
         o->components_.push_back(std::move(copy));
     }
@@ -358,7 +360,7 @@ void Engine::removeNow(GameObject* o) {
     if (o->traced_) trace_.line("destroy").integer("id", int64_t(o->id_)).str("name", o->templateName_);
     if (GameObject* p = o->parent_.get()) std::erase(p->children_, o->ref_);
     for (auto& c : o->components_) {
-        std::replace(live_.begin(), live_.end(), c.get(), static_cast<Component*>(nullptr));
+        leaveLists(c.get());
         std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
     }
     liveDirty_ = true;
@@ -377,10 +379,50 @@ void Engine::endOfFrame() {
             if (GameObject* o = r.get()) removeNow(o);
     }
     if (liveDirty_) {
-        std::erase(live_, nullptr);
+        live_.compact();
+        for (auto& l : kindLists_)
+            if (l) l->compact();
         std::erase(pendingStart_, nullptr);
         liveDirty_ = false;
     }
+}
+
+const KindList& Engine::kindList(uint32_t id, KindList::Matcher matches) const {
+    if (id < kindLists_.size() && kindLists_[id]) return *kindLists_[id];
+    if (id >= kindLists_.size()) kindLists_.resize(id + 1);
+    auto list = std::make_unique<KindList>();
+    list->matches = matches;
+    for (const KindList::Entry& e : live_.items)
+        if (e.c && matches(e.c)) list->add(e.seq, e.c);
+    kindLists_[id] = std::move(list);
+    // Every concrete kind's membership is worked out again, with the new list.
+    membership_.clear();
+    return *kindLists_[id];
+}
+
+void Engine::joinLists(Component* c) {
+    c->seq_ = nextSeq_++;
+    live_.add(c->seq_, c);
+    auto it = membership_.find(std::type_index(typeid(*c)));
+    if (it == membership_.end()) {
+        std::vector<uint32_t> ids;
+        for (uint32_t i = 0; i < kindLists_.size(); ++i)
+            if (kindLists_[i] && kindLists_[i]->matches(c)) ids.push_back(i);
+        it = membership_.emplace(std::type_index(typeid(*c)), std::move(ids)).first;
+    }
+    for (uint32_t id : it->second) kindLists_[id]->add(c->seq_, c);
+}
+
+void Engine::leaveLists(Component* c) {
+    live_.remove(c->seq_);
+    auto it = membership_.find(std::type_index(typeid(*c)));
+    if (it != membership_.end()) {
+        for (uint32_t id : it->second) kindLists_[id]->remove(c->seq_);
+        return;
+    }
+    // Lists were added since this kind was last seen: ask each of them.
+    for (auto& l : kindLists_)
+        if (l && l->matches(c)) l->remove(c->seq_);
 }
 
 void Engine::deactivated(GameObject* o) {

@@ -7,8 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/core/kind_list.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
@@ -80,23 +83,28 @@ public:
     void dontDestroyOnLoad(GameObject* o);
     GameObject* resolve(ObjRef r) const;
 
+    // The live components that are a T (its subclasses too), in creation order.
+    // Components created while the loop runs are not visited; those destroyed
+    // while it runs are skipped once they have gone.
+    template <class T>
+    Each<T> each() const {
+        return Each<T>(kindList(kindListId<T>(), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }));
+    }
     template <class T>
     std::vector<T*> findAll() const {
         std::vector<T*> out;
-        for (Component* c : live_)
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (T* t : each<T>()) out.push_back(t);
         return out;
     }
+    // The first active T whose object is not going.
     template <class T>
     T* findFirst() const {
-        for (Component* c : live_)
-            if (auto* t = dynamic_cast<T*>(c))
-                if (t->gameObject()->activeInHierarchy() && !t->gameObject()->destroyPending()) return t;
+        for (T* t : each<T>())
+            if (t->gameObject()->activeInHierarchy() && !t->gameObject()->destroyPending()) return t;
         return nullptr;
     }
     GameObject* findByName(std::string_view name) const;
     size_t liveObjectCount() const;
-    const std::vector<Component*>& liveComponents() const { return live_; }
 
     // --- templates ---
     void addTemplate(const Template& t);
@@ -151,10 +159,19 @@ private:
     void removeNow(GameObject* o);
     void deactivated(GameObject* o);
     void applySceneLoad();
+    // Per-kind lists: a component joins the list of every kind it is when it
+    // joins the scene, and leaves them when its object goes.
+    const KindList& kindList(uint32_t id, KindList::Matcher matches) const;
+    void joinLists(Component* c);
+    void leaveLists(Component* c);
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
-    std::vector<Component*> live_;   // components of scene objects, creation order
+    KindList live_;  // components of scene objects, creation order
+    mutable std::vector<std::unique_ptr<KindList>> kindLists_;  // by kindListId
+    // Which lists a component of each concrete kind joins; emptied when a list is added.
+    mutable std::unordered_map<std::type_index, std::vector<uint32_t>> membership_;
+    uint64_t nextSeq_ = 1;
     std::vector<Component*> pendingStart_;
     std::vector<ObjRef> pendingDestroy_;
     std::vector<Template> templates_;

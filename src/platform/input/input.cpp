@@ -113,7 +113,7 @@ void Input::sceneUnloaded(Engine&) {
 }
 
 Vec3 Input::screenToWorldPoint(Vec3 p) {
-    Camera* cam = Camera::main();
+    Camera* cam = Camera::main(Engine::current());
     return cam ? cam->screenToWorldPoint(p) : p;
 }
 

@@ -33,7 +33,7 @@ Bot::Bot(Engine& e) : e_(e) { e_.addSystem(this); }
 Bot::~Bot() { e_.removeSystem(this); }
 
 void Bot::setEnabled(bool on) {
-    if (enabled_ && !on && down_) input::Input::instance().feedTouchEnd(kFinger);
+    if (enabled_ && !on && down_) input::Input::of(e_).feedTouchEnd(kFinger);
     enabled_ = on;
     down_ = false;
 }
@@ -159,7 +159,7 @@ float Bot::chooseX(float shipX, float shipY) {
 }
 
 void Bot::moveFinger(Vec3 shipPos, Vec3 destination) {
-    input::Input& in = input::Input::instance();
+    input::Input& in = input::Input::of(e_);
     Camera* cam = Camera::main(e_);
     if (!cam) return;
     render::ScreenSize s = e_.screen();
@@ -176,7 +176,7 @@ void Bot::moveFinger(Vec3 shipPos, Vec3 destination) {
         p.y = std::clamp(p.y, margin, float(s.height) - margin);
         if (!usable(p)) p = {float(s.width) * 0.5f, float(s.height) * 0.3f, 0};
         finger_ = p;
-        gripWorld_ = input::Input::screenToWorldPoint({p.x, p.y, 10});
+        gripWorld_ = in.screenToWorldPoint({p.x, p.y, 10});
         gripShip_ = shipPos;
         in.feedTouch(kFinger, input::TouchPhase::Began, p.x, p.y);
         down_ = true;

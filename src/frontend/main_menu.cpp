@@ -35,7 +35,7 @@ void MainMenu::start() {
 }
 
 void MainMenu::update() {
-    const input::Input& in = input::Input::instance();
+    const input::Input& in = input::Input::of(engine());
     for (int i = 0; i < in.touchCount(); ++i) {
         const input::Touch& t = in.touch(i);
         if (t.phase == input::TouchPhase::Began && !in.uiHit(t.x, t.y)) {

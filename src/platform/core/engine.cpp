@@ -10,13 +10,25 @@
 namespace sky {
 
 namespace {
-Engine* g_engine = nullptr;
-// Generations count across every engine of the process, so a handle kept from an
-// earlier engine (a static singleton reference in tests) never names a new object.
+// What resolves a handle without naming its engine: the engines alive, by the
+// number their handles carry, and the generations, counted across every engine of
+// the process so that a handle kept from an engine that has gone never names an
+// object of a later one, even one that reuses the engine's number. These are the
+// only process-wide state of the engine; every service belongs to one engine.
+std::vector<Engine*> g_handleTable;  // index: number - 1
 uint32_t g_generation = 0;
 uint32_t nextGeneration() {
     if (++g_generation == 0) ++g_generation;
     return g_generation;
+}
+uint32_t takeHandleNumber(Engine* e) {
+    for (size_t i = 0; i < g_handleTable.size(); ++i)
+        if (!g_handleTable[i]) {
+            g_handleTable[i] = e;
+            return uint32_t(i + 1);
+        }
+    g_handleTable.push_back(e);
+    return uint32_t(g_handleTable.size());
 }
 
 // Every write to the store shows in the trace as a "pref" event.
@@ -35,10 +47,6 @@ private:
     Prefs& inner_;
 };
 
-MemoryPrefs& fallbackPrefs() {
-    static MemoryPrefs p;
-    return p;
-}
 }  // namespace
 
 ComponentRegistry& ComponentRegistry::get() {
@@ -46,10 +54,14 @@ ComponentRegistry& ComponentRegistry::get() {
     return r;
 }
 
-GameObject* ObjRef::get() const { return g_engine ? g_engine->resolve(*this) : nullptr; }
+GameObject* ObjRef::get() const {
+    if (engine == 0 || engine > g_handleTable.size()) return nullptr;
+    Engine* e = g_handleTable[engine - 1];
+    return e ? e->resolve(*this) : nullptr;
+}
 
-Engine::Engine() {
-    g_engine = this;
+Engine::Engine() : fallbackPrefs_(std::make_unique<MemoryPrefs>()) {
+    handle_ = takeHandleNumber(this);
     slots_.reserve(4096);
     trace_.setClock([this] { return time_; });
     setPrefs(nullptr);
@@ -64,14 +76,21 @@ Engine::~Engine() {
     kindLists_.clear();
     pendingStart_.clear();
     for (auto& s : slots_) s.obj.reset();
-    if (g_engine == this) g_engine = nullptr;
+    // The services go after the objects, whose last hooks may still use them.
+    for (auto& s : services_)
+        if (s) {
+            removeSystem(s.get());
+            s.reset();
+        }
+    g_handleTable[handle_ - 1] = nullptr;
 }
 
-Engine& Engine::current() {
-    assert(g_engine);
-    return *g_engine;
+void Engine::installService(ServiceSlot slot, std::unique_ptr<EngineSystem> s) {
+    auto& at = services_[size_t(slot)];
+    if (at) removeSystem(at.get());
+    at = std::move(s);
+    if (at) addSystem(at.get());
 }
-bool Engine::exists() { return g_engine != nullptr; }
 
 void Engine::seed(uint64_t s) {
     gameRandom_.reseed(s);
@@ -82,7 +101,7 @@ Prefs& Engine::prefs() { return *tracedPrefs_; }
 
 void Engine::setPrefs(Prefs* p) {
     prefs_ = p;
-    tracedPrefs_ = std::make_unique<TracedPrefs>(*this, p ? *p : fallbackPrefs());
+    tracedPrefs_ = std::make_unique<TracedPrefs>(*this, p ? *p : *fallbackPrefs_);
 }
 
 // ---------------------------------------------------------------- the frame
@@ -173,7 +192,7 @@ GameObject* Engine::allocate(std::string name, GameObject* parent, bool prototyp
     s.obj.reset(new GameObject());
     GameObject* o = s.obj.get();
     o->engine_ = this;
-    o->ref_ = {idx, s.gen};
+    o->ref_ = {idx, s.gen, handle_};
     o->id_ = nextId_++;
     o->name = std::move(name);
     o->prototype_ = prototype;
@@ -190,7 +209,7 @@ GameObject* Engine::createPrototype(std::string name, GameObject* parent) {
 }
 
 GameObject* Engine::resolve(ObjRef r) const {
-    if (r.gen == 0 || r.slot >= slots_.size()) return nullptr;
+    if (r.gen == 0 || r.engine != handle_ || r.slot >= slots_.size()) return nullptr;
     const Slot& s = slots_[r.slot];
     return s.gen == r.gen ? s.obj.get() : nullptr;
 }

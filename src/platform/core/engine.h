@@ -1,6 +1,7 @@
 #pragma once
 // The engine: owns the scene objects, runs the frame in a fixed order, keeps game
 // time, timed routines, templates, scene loading and the platform services.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
+#include "platform/core/service.h"
 #include "platform/core/trace.h"
 #include "platform/render/view_math.h"
 
@@ -28,18 +30,6 @@ struct Template {
     std::string name;
     GameObject* get() const { return proto.get(); }
     explicit operator bool() const { return proto.get() != nullptr; }
-};
-
-// A facility that takes part in the frame (input, physics, animation, drawing).
-class EngineSystem {
-public:
-    virtual ~EngineSystem() = default;
-    virtual void readInput(Engine&) {}
-    virtual void physicsStep(Engine&, float /*dt*/) {}
-    virtual void animate(Engine&, float /*dt*/) {}
-    virtual void draw(Engine&) {}
-    virtual void objectDestroyed(Engine&, GameObject&) {}
-    virtual void sceneUnloaded(Engine&) {}
 };
 
 // Builds scene `index` in the engine (provided by the scene data loader).
@@ -57,9 +47,6 @@ public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
-    // The engine of this process; components reach it through their object.
-    static Engine& current();
-    static bool exists();
 
     // --- the frame, in the order the game relies on ---
     void frame(float dt);
@@ -121,6 +108,24 @@ public:
     RoutineScheduler& routines() { return routines_; }
 
     // --- services ---
+    // The engine owns one service per slot (service.h): the session installs the
+    // backends of its kind of run; a facility fills its empty slot with its
+    // headless backend when first asked (see each facility's `of`). A service takes
+    // part in the frame through its EngineSystem hooks, after the systems added
+    // before it.
+    template <class S>
+    S* find() const {
+        return static_cast<S*>(services_[size_t(S::kSlot)].get());
+    }
+    template <class S>
+    S& install(std::unique_ptr<S> s) {
+        S& ref = *s;
+        installService(S::kSlot, std::move(s));
+        return ref;
+    }
+    void uninstall(ServiceSlot slot) { installService(slot, nullptr); }
+
+    // Facilities owned elsewhere that take part in the frame (the autoplay bot).
     void addSystem(EngineSystem* s) { systems_.push_back(s); }
     void removeSystem(EngineSystem* s) { std::erase(systems_, s); }
     Random& random() { return gameRandom_; }
@@ -159,6 +164,7 @@ private:
     void removeNow(GameObject* o);
     void deactivated(GameObject* o);
     void applySceneLoad();
+    void installService(ServiceSlot slot, std::unique_ptr<EngineSystem> s);
     // Per-kind lists: a component joins the list of every kind it is when it
     // joins the scene, and leaves them when its object goes.
     const KindList& kindList(uint32_t id, KindList::Matcher matches) const;
@@ -176,10 +182,13 @@ private:
     std::vector<ObjRef> pendingDestroy_;
     std::vector<Template> templates_;
     std::vector<EngineSystem*> systems_;
+    std::array<std::unique_ptr<EngineSystem>, size_t(ServiceSlot::Count)> services_;
+    uint32_t handle_ = 0;  // this engine's number in its objects' handles
     RoutineScheduler routines_;
     Random gameRandom_{1}, visualRandom_{2};
     Trace trace_;
     Prefs* prefs_ = nullptr;
+    std::unique_ptr<Prefs> fallbackPrefs_;  // in memory, when the session sets none
     std::unique_ptr<Prefs> tracedPrefs_;
     SceneSource* scenes_ = nullptr;
     render::ScreenSize screen_;

@@ -16,9 +16,9 @@
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
+#include "platform/core/screen.h"
 #include "platform/core/service.h"
 #include "platform/core/trace.h"
-#include "platform/render/view_math.h"
 
 namespace sky {
 
@@ -134,8 +134,8 @@ public:
     Trace& trace() { return trace_; }
     Prefs& prefs();
     void setPrefs(Prefs* p);  // not owned; null: an in-memory store
-    render::ScreenSize screen() const { return screen_; }
-    void setScreen(render::ScreenSize s) { screen_ = s; }
+    ScreenSize screen() const { return screen_; }
+    void setScreen(ScreenSize s) { screen_ = s; }
     // Hands work from another thread to the logic thread; it runs at the start of
     // the next frame.
     void post(std::function<void()> fn);
@@ -191,7 +191,7 @@ private:
     std::unique_ptr<Prefs> fallbackPrefs_;  // in memory, when the session sets none
     std::unique_ptr<Prefs> tracedPrefs_;
     SceneSource* scenes_ = nullptr;
-    render::ScreenSize screen_;
+    ScreenSize screen_;
     std::mutex postMutex_;
     std::deque<std::function<void()>> posted_;
     uint64_t nextId_ = 1;

@@ -143,8 +143,8 @@ void UiHitArea::fields(FieldList<UiHitArea>& f) {
     f.add("x", &UiHitArea::x).add("y", &UiHitArea::y).add("width", &UiHitArea::width).add("height", &UiHitArea::height);
 }
 
-ScreenRect UiHitArea::rect(render::ScreenSize screen) const {
-    float sx = float(screen.width) / 540.f, sy = float(screen.height) / 960.f;
+ScreenRect UiHitArea::rect(ScreenSize screen) const {
+    const auto [sx, sy] = referenceScale(screen);
     return {x * sx, y * sy, width * sx, height * sy};
 }
 

@@ -125,7 +125,7 @@ public:
     // engine's screen when tested.
     float x = 0, y = 0, width = 0, height = 0;
 
-    ScreenRect rect(render::ScreenSize screen) const;
+    ScreenRect rect(ScreenSize screen) const;
 };
 
 }  // namespace sky::input

@@ -9,8 +9,7 @@ RegisterComponent<UiText> reg;
 
 // Every active label goes on top of the scene, scaled from the reference screen.
 render::RegisterFrameContributor drawLabels([](Engine& e, render::RenderFrame& f) {
-    const render::ScreenSize s = e.screen();
-    const float sx = float(s.width) / 540.f, sy = float(s.height) / 960.f;
+    const auto [sx, sy] = referenceScale(e.screen());
     for (UiText* t : e.each<UiText>()) {
         if (!t->isActiveAndEnabled() || t->text.empty()) continue;
         render::UiItem item;

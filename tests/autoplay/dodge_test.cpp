@@ -9,6 +9,7 @@
 #include "enemies/enemy.h"
 #include "game/game_manager.h"
 #include "player/player.h"
+#include "projectiles/bullet_enemy.h"
 #include "waves/enemy_spawner.h"
 
 using namespace sky;
@@ -48,8 +49,8 @@ Outcome face(const std::string& kind, float x, float y, uint64_t seed, float liv
         // Only this enemy: the bot's finger would start the waves.
         if (!waves) director->Spawning(false);
         s.step(1.f / 60);
-        for (Component* c : e.liveComponents())
-            if (c->gameObject()->tag == "bulletEnemy" && !c->gameObject()->isPrototype()) seen.insert(c->gameObject()->id());
+        for (BulletEnemy* b : e.each<BulletEnemy>())
+            if (!b->gameObject()->isPrototype()) seen.insert(b->gameObject()->id());
         if (!shooter.get() && out.killedAt < 0) out.killedAt = e.time();
         if (Player::instance->lives <= 0) break;
     }

@@ -1,6 +1,7 @@
 // "T spawn TEMPLATE X Y": a copy of an enemy template at (X, Y, 0), made by the
 // wave director as a wave makes it (with the extra lives of the waves so far), for
 // tests, screenshots and balance runs.
+#include <cmath>
 #include <cstdlib>
 
 #include "app/extensions.h"
@@ -22,7 +23,8 @@ RegisterSessionExtension ext([](Session& s) {
         if (!t) return "no template named '" + a[0] + "'";
         if (!t.get()->getComponent<Enemy>()) return "the template '" + a[0] + "' is not an enemy";
         for (size_t i = 1; i < a.size(); ++i)
-            if (!isNumber(a[i])) return "'" + a[i] + "' is not a number";
+            if (!isNumber(a[i]) || !std::isfinite(std::strtof(a[i].c_str(), nullptr)))
+                return "'" + a[i] + "' is not a number of the field";
         return {};
     };
     s.addCommand("spawn", {3, 3, "spawn TEMPLATE X Y", check}, [&e](const ScriptLine& l) {

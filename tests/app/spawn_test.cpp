@@ -69,6 +69,7 @@ TEST(Spawn, RefusesWhatIsNoEnemyTemplateWithTheLineBeforeTheRunStarts) {
         {"1 spawn enemyShooterz 0 5", "no template named 'enemyShooterz'"},
         {"1 spawn bulletEnemy 0 5", "'bulletEnemy' is not an enemy"},
         {"1 spawn enemyTwister x 5", "'x' is not a number"},
+        {"1 spawn enemyTwister 0 1e39", "'1e39' is not a number"},
         {"1 spawn enemyTwister 0", "wrong number of arguments"},
     };
     for (const Case& c : cases) {

@@ -352,105 +352,139 @@ void GlRenderer::setWindowSize(int width, int height) {
     area_ = fitPortrait(width, height);
 }
 
-void GlRenderer::draw(const RenderFrame& frame) {
-    Impl& g = *impl_;
-    stats_ = {};
-    if (area_.width <= 0 || area_.height <= 0) return;
-    const bool post = frame.camera.postProcessing;
-    const int P = post ? 1 : 0;
-    const ScreenSize scr = screen();
-    const Mat4 viewProj = projectionMatrix(frame.camera, scr) * viewMatrix(frame.camera);
-    prepareScene(frame, prepared_);
+// Each pass is a function of its own, so a profile shows what each costs; with
+// finishEachPass the GPU finishes every pass inside its function (measuring only).
+#define SKY_PASS __attribute__((noinline))
 
-    // The whole window first: what lies outside the play area shows the background.
-    const Color& bg = frame.camera.background;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, windowW_, windowH_);
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glDepthMask(GL_TRUE);
-    glClearDepthf(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+struct GlRenderer::Pass {
+    GlRenderer& r;
+    const RenderFrame& frame;
+    Mat4 viewProj;
+    bool post;
 
-    if (post) {
-        g.ensurePost(area_.width, area_.height);
-        glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
-        glViewport(0, 0, area_.width, area_.height);
-        const float bgc[] = {bg.r, bg.g, bg.b, 1}, none[] = {0, 0, 0, 0};
-        glClearBufferfv(GL_COLOR, 0, bgc);
-        glClearBufferfv(GL_COLOR, 1, none);
-        glClear(GL_DEPTH_BUFFER_BIT);
-    } else {
-        glViewport(area_.x, area_.y, area_.width, area_.height);
+    void done() const {
+        if (r.finishEachPass_) glFinish();
     }
 
-    // Meshes: opaque batches, then trails, then transparent batches back to front.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // The view matrix mirrors z (we look along +z, GL along -z), which turns
-    // outward faces clockwise on screen.
-    glFrontFace(GL_CW);
-    Impl::stream(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity, prepared_.instances.data(),
-                 prepared_.instances.size() * sizeof(InstanceData));
-    GLuint mp = g.meshProg[P];
-    glUseProgram(mp);
-    glUniformMatrix4fv(glGetUniformLocation(mp, "uViewProj"), 1, GL_FALSE, viewProj.m);
-    glUniform3f(glGetUniformLocation(mp, "uLightDir"), kLightDir.x, kLightDir.y, kLightDir.z);
-    glUniform3f(glGetUniformLocation(mp, "uCamPos"), frame.camera.position.x, frame.camera.position.y,
-                frame.camera.position.z);
-    GLint edgeLoc = glGetUniformLocation(mp, "uEdge");
-    auto drawBatch = [&](const InstanceBatch& b) {
+    SKY_PASS void clear() {
+        Impl& g = *r.impl_;
+        const PlayArea& area = r.area_;
+        // The whole window first: what lies outside the play area shows the background.
+        const Color& bg = frame.camera.background;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, r.windowW_, r.windowH_);
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glDepthMask(GL_TRUE);
+        glClearDepthf(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (post) {
+            g.ensurePost(area.width, area.height);
+            glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+            glViewport(0, 0, area.width, area.height);
+            const float bgc[] = {bg.r, bg.g, bg.b, 1}, none[] = {0, 0, 0, 0};
+            glClearBufferfv(GL_COLOR, 0, bgc);
+            glClearBufferfv(GL_COLOR, 1, none);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        } else {
+            glViewport(area.x, area.y, area.width, area.height);
+        }
+        done();
+    }
+
+    void drawBatch(const InstanceBatch& b, GLint edgeLoc) {
+        Impl& g = *r.impl_;
         const MeshGpu& m = g.meshes[size_t(b.mesh) * 2 + (b.coarse ? 1 : 0)];
         glBindVertexArray(m.vao);
         g.bindInstances(b.first);
         glUniform1f(edgeLoc, m.edge);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(b.count));
-        ++stats_.drawCalls;
-        stats_.instances += int(b.count);
-    };
-    glDisable(GL_BLEND);
-    for (const InstanceBatch& b : prepared_.batches)
-        if (!b.transparent) drawBatch(b);
-
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    if (!prepared_.trailVertices.empty()) {
-        glDisable(GL_CULL_FACE);
-        glBlendFunc(GL_ONE, GL_ONE);  // additive: overlapping ribbons brighten like light
-        GLuint tp = g.trailProg[P];
-        glUseProgram(tp);
-        glUniformMatrix4fv(glGetUniformLocation(tp, "uViewProj"), 1, GL_FALSE, viewProj.m);
-        glBindVertexArray(g.trailVao);
-        Impl::stream(GL_ARRAY_BUFFER, g.trailVbo, g.trailCapacity, prepared_.trailVertices.data(),
-                     prepared_.trailVertices.size() * sizeof(TrailVertex));
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(prepared_.trailVertices.size()));
-        ++stats_.drawCalls;
-        stats_.trailTriangles = int(prepared_.trailVertices.size() / 3);
-        glEnable(GL_CULL_FACE);
+        ++r.stats_.drawCalls;
+        r.stats_.instances += int(b.count);
     }
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(mp);
-    for (const InstanceBatch& b : prepared_.batches)
-        if (b.transparent) drawBatch(b);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
 
-    if (post) {
+    GLint meshUniforms() {
+        Impl& g = *r.impl_;
+        GLuint mp = g.meshProg[post ? 1 : 0];
+        glUseProgram(mp);
+        glUniformMatrix4fv(glGetUniformLocation(mp, "uViewProj"), 1, GL_FALSE, viewProj.m);
+        glUniform3f(glGetUniformLocation(mp, "uLightDir"), kLightDir.x, kLightDir.y, kLightDir.z);
+        glUniform3f(glGetUniformLocation(mp, "uCamPos"), frame.camera.position.x, frame.camera.position.y,
+                    frame.camera.position.z);
+        return glGetUniformLocation(mp, "uEdge");
+    }
+
+    SKY_PASS void opaque() {
+        Impl& g = *r.impl_;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // The view matrix mirrors z (we look along +z, GL along -z), which turns
+        // outward faces clockwise on screen.
+        glFrontFace(GL_CW);
+        Impl::stream(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity, r.prepared_.instances.data(),
+                     r.prepared_.instances.size() * sizeof(InstanceData));
+        GLint edgeLoc = meshUniforms();
+        glDisable(GL_BLEND);
+        for (const InstanceBatch& b : r.prepared_.batches)
+            if (!b.transparent) drawBatch(b, edgeLoc);
+        done();
+    }
+
+    SKY_PASS void trails() {
+        Impl& g = *r.impl_;
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        const auto& verts = r.prepared_.trailVertices;
+        if (!verts.empty()) {
+            glDisable(GL_CULL_FACE);
+            glBlendFunc(GL_ONE, GL_ONE);  // additive: overlapping ribbons brighten like light
+            GLuint tp = g.trailProg[post ? 1 : 0];
+            glUseProgram(tp);
+            glUniformMatrix4fv(glGetUniformLocation(tp, "uViewProj"), 1, GL_FALSE, viewProj.m);
+            glBindVertexArray(g.trailVao);
+            Impl::stream(GL_ARRAY_BUFFER, g.trailVbo, g.trailCapacity, verts.data(), verts.size() * sizeof(TrailVertex));
+            glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+            ++r.stats_.drawCalls;
+            r.stats_.trailTriangles = int(verts.size() / 3);
+            glEnable(GL_CULL_FACE);
+        }
+        done();
+    }
+
+    SKY_PASS void transparent() {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        GLint edgeLoc = meshUniforms();
+        for (const InstanceBatch& b : r.prepared_.batches)
+            if (b.transparent) drawBatch(b, edgeLoc);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        done();
+    }
+
+    SKY_PASS void bloom() {
+        Impl& g = *r.impl_;
+        const PlayArea& area = r.area_;
+        int& calls = r.stats_.drawCalls;
         // Bloom: the glow target shrinks in steps, the smaller copies are blurred,
         // and all are added back over the scene with the vignette.
-        g.down(g.sceneGlow, area_.width, area_.height, g.half, stats_.drawCalls);
-        g.down(g.half.tex, g.half.w, g.half.h, g.quarter, stats_.drawCalls);
-        g.blur(g.quarter, g.quarterTmp, stats_.drawCalls);
-        g.down(g.quarter.tex, g.quarter.w, g.quarter.h, g.eighth, stats_.drawCalls);
-        g.blur(g.eighth, g.eighthTmp, stats_.drawCalls);
-        g.blur(g.eighth, g.eighthTmp, stats_.drawCalls);
+        g.down(g.sceneGlow, area.width, area.height, g.half, calls);
+        g.down(g.half.tex, g.half.w, g.half.h, g.quarter, calls);
+        g.blur(g.quarter, g.quarterTmp, calls);
+        g.down(g.quarter.tex, g.quarter.w, g.quarter.h, g.eighth, calls);
+        g.blur(g.eighth, g.eighthTmp, calls);
+        g.blur(g.eighth, g.eighthTmp, calls);
+        done();
+    }
 
+    SKY_PASS void composite() {
+        Impl& g = *r.impl_;
+        const PlayArea& area = r.area_;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(area_.x, area_.y, area_.width, area_.height);
+        glViewport(area.x, area.y, area.width, area.height);
         GLuint cp = g.compositeProg;
         glUseProgram(cp);
         const GLuint texs[] = {g.sceneColor, g.half.tex, g.quarter.tex, g.eighth.tex};
@@ -460,34 +494,60 @@ void GlRenderer::draw(const RenderFrame& frame) {
             glBindTexture(GL_TEXTURE_2D, texs[i]);
             glUniform1i(glGetUniformLocation(cp, names[i]), i);
         }
-        float aspect = scr.aspect();
+        float aspect = r.screen().aspect();
         glUniform2f(glGetUniformLocation(cp, "uAspect"), std::min(1.f, aspect / 0.5625f), 1.f);
         glBindVertexArray(g.emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats_.drawCalls;
+        ++r.stats_.drawCalls;
         glActiveTexture(GL_TEXTURE0);
+        done();
     }
 
     // The UI on top, never bloomed: it must stay crisp.
-    uiVertices_.clear();
-    layoutUi(frame.ui, impl_->haveFont ? fontAtlas_ : blankAtlas(), uiVertices_);
-    if (!uiVertices_.empty()) {
-        glViewport(area_.x, area_.y, area_.width, area_.height);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(g.uiProg);
-        glUniform2f(glGetUniformLocation(g.uiProg, "uScreen"), float(area_.width), float(area_.height));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, g.atlasTex);
-        glUniform1i(glGetUniformLocation(g.uiProg, "uAtlas"), 0);
-        glBindVertexArray(g.uiVao);
-        Impl::stream(GL_ARRAY_BUFFER, g.uiVbo, g.uiCapacity, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex));
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(uiVertices_.size()));
-        ++stats_.drawCalls;
-        stats_.uiQuads = int(uiVertices_.size() / 6);
-        glDisable(GL_BLEND);
+    SKY_PASS void ui() {
+        Impl& g = *r.impl_;
+        const PlayArea& area = r.area_;
+        auto& verts = r.uiVertices_;
+        verts.clear();
+        layoutUi(frame.ui, g.haveFont ? r.fontAtlas_ : blankAtlas(), verts);
+        if (!verts.empty()) {
+            glViewport(area.x, area.y, area.width, area.height);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glUseProgram(g.uiProg);
+            glUniform2f(glGetUniformLocation(g.uiProg, "uScreen"), float(area.width), float(area.height));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, g.atlasTex);
+            glUniform1i(glGetUniformLocation(g.uiProg, "uAtlas"), 0);
+            glBindVertexArray(g.uiVao);
+            Impl::stream(GL_ARRAY_BUFFER, g.uiVbo, g.uiCapacity, verts.data(), verts.size() * sizeof(UiVertex));
+            glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+            ++r.stats_.drawCalls;
+            r.stats_.uiQuads = int(verts.size() / 6);
+            glDisable(GL_BLEND);
+        }
+        glBindVertexArray(0);
+        done();
     }
-    glBindVertexArray(0);
+};
+
+void GlRenderer::draw(const RenderFrame& frame) {
+    stats_ = {};
+    if (area_.width <= 0 || area_.height <= 0) return;
+    const bool post = frame.camera.postProcessing;
+    const Mat4 viewProj = projectionMatrix(frame.camera, screen()) * viewMatrix(frame.camera);
+    prepareScene(frame, prepared_);
+    Pass pass{*this, frame, viewProj, post};
+    pass.clear();
+    // Meshes: opaque batches, then trails, then transparent batches back to front.
+    pass.opaque();
+    pass.trails();
+    pass.transparent();
+    if (post) {
+        pass.bloom();
+        pass.composite();
+    }
+    pass.ui();
 }
 
 void GlRenderer::finish() const { glFinish(); }

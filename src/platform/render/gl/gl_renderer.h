@@ -33,6 +33,9 @@ public:
 
     // Waits until everything drawn so far is on the picture (for timing).
     void finish() const;
+    // Measuring only: waits for the GPU at the end of every pass, so that a profile
+    // charges each pass with its own rasterising (a software GL draws late otherwise).
+    void setFinishEachPass(bool on) { finishEachPass_ = on; }
 
     // The play area as drawn by the last draw(), RGBA, rows top-down. Call before
     // the window is swapped.
@@ -49,6 +52,7 @@ public:
     const Stats& lastStats() const { return stats_; }
 
     struct Impl;
+    struct Pass;
 
 private:
     explicit GlRenderer(std::unique_ptr<Impl> impl);
@@ -59,6 +63,7 @@ private:
     PreparedScene prepared_;
     FontAtlas fontAtlas_;
     std::vector<UiVertex> uiVertices_;
+    bool finishEachPass_ = false;
 };
 
 // Writes RGBA pixels (rows top-down) as a PNG; false if the file cannot be written.

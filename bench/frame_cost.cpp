@@ -5,12 +5,14 @@
 //   Autoplay/post:1|0   the endless game with the bot at the controls from its 10th
 //                       second on, fixed 1/60 s steps, drawn through the game's own
 //                       drawing step
+//   Menu/post:1         the menu scene, which stands still between taps
 //   FirstFrame          a new skyshaft process to its first frame shown (it exits
 //                       right after it), warm shader cache
 // Counters: ms_per_frame (wall time of a whole frame, drawn and shown), and
 // frames. Under callgrind (bench/instructions.sh) each case is dumped on its own
 // with only its measured frames instrumented, which gives instructions a frame.
-// --frames=N sets the frames of each case (default 240).
+// --frames=N sets the frames of each case (default 240); --pictures=DIR also writes
+// the first measured frame of each case as DIR/CASE.png, to compare looks.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +47,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 int g_frames = 240;
+std::string g_pictures;
+
 
 struct Gl {
     std::unique_ptr<sdl::GlWindow> window;
@@ -70,6 +74,13 @@ Gl& gl() {
         return out;
     }();
     return g;
+}
+
+void picture(const std::string& name) {
+    if (g_pictures.empty()) return;
+    GlRenderer& r = *gl().renderer;
+    const PlayArea a = r.playArea();
+    writePng(g_pictures + "/" + name + ".png", a.width, a.height, r.readPlayArea());
 }
 
 // Only the measured frames count in a profile; each case gets a dump of its own.
@@ -103,7 +114,11 @@ void BM_Heaviest(benchmark::State& st) {
             g.window->swap();
         }
         g.renderer->finish();
-        Measured m(std::string("heaviest-") + (post ? "good" : "low"));
+        const std::string name = std::string("heaviest-") + (post ? "good" : "low");
+        g.renderer->draw(frames[0]);
+        picture(name);
+        g.window->swap();
+        Measured m(name);
         auto t0 = Clock::now();
         for (int i = 0; i < g_frames; ++i) {
             g.renderer->draw(frames[size_t(i % 8)]);
@@ -115,22 +130,21 @@ void BM_Heaviest(benchmark::State& st) {
 }
 BENCHMARK(BM_Heaviest)->ArgName("post")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Autoplay(benchmark::State& st) {
+// The game from its scene `scene`, undrawn until game time `from`, then drawn.
+void playScene(benchmark::State& st, int scene, double from, bool post, const std::string& name) {
     Gl& g = gl();
     if (!g.renderer) return st.SkipWithError("no GL context");
-    const bool post = st.range(0) != 0;
     for (auto _ : st) {
         app::Options o;
         o.headless = true;  // records in memory; the window below is ours
-        o.autoplay = true;
+        o.autoplay = scene == 1;
         o.seed = 1;
         o.data = std::string(SKY_SOURCE_DIR) + "/data";
         app::Session s(o);
         Engine& e = s.engine();
         e.setScreen(g.renderer->screen());
-        s.begin();
-        // Ten seconds of play first, undrawn: the game is then in full swing.
-        while (e.time() < 10) s.step(1.f / 60);
+        s.begin(scene);
+        while (e.time() < from) s.step(1.f / 60);
         if (!post)
             for (PostProcessing* pp : e.findAll<PostProcessing>()) pp->enabled = false;
         RenderSystem drawing(*g.renderer);
@@ -140,8 +154,12 @@ void BM_Autoplay(benchmark::State& st) {
             g.window->swap();
         }
         g.renderer->finish();
+        drawing.afterDraw = [&] { picture(name); };
+        s.step(1.f / 60);
+        drawing.afterDraw = nullptr;
+        g.window->swap();
         {
-            Measured m(std::string("autoplay-") + (post ? "good" : "low"));
+            Measured m(name);
             auto t0 = Clock::now();
             for (int i = 0; i < g_frames; ++i) {
                 s.step(1.f / 60);
@@ -153,7 +171,16 @@ void BM_Autoplay(benchmark::State& st) {
         e.removeSystem(&drawing);
     }
 }
+
+// Ten seconds of play first: the game is then in full swing.
+void BM_Autoplay(benchmark::State& st) {
+    const bool post = st.range(0) != 0;
+    playScene(st, 1, 10, post, std::string("autoplay-") + (post ? "good" : "low"));
+}
 BENCHMARK(BM_Autoplay)->ArgName("post")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Menu(benchmark::State& st) { playScene(st, 0, 1, true, "menu-good"); }
+BENCHMARK(BM_Menu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The game as a player starts it, to its first frame: the window, the renderer,
 // the font, the sound, the data and the menu scene, one frame drawn and shown.
@@ -188,6 +215,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {
             g_frames = std::max(1, std::atoi(argv[i] + 9));
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        } else if (std::strncmp(argv[i], "--pictures=", 11) == 0) {
+            g_pictures = argv[i] + 11;
             for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
             --argc;
             --i;

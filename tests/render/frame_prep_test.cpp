@@ -46,6 +46,31 @@ TEST(FramePrep, ThousandsOfOpaqueObjectsMakeOneBatchPerMesh) {
     EXPECT_EQ(p.instances[1].model[12], 1.f);
 }
 
+// The renderer shades a batch with one program, so lit and unlit instances of a
+// mesh never share one, opaque or transparent.
+TEST(FramePrep, LitAndUnlitInstancesOfAMeshAreBatchedApart) {
+    auto unlit = [](DrawItem it) {
+        it.material.lit = false;
+        return it;
+    };
+    std::vector<DrawItem> items{unlit(item(MeshKind::Sphere, {0, 0, 0}, 1, 0.2f)), item(MeshKind::Sphere, {1, 0, 0}, 1, 0.2f),
+                                unlit(item(MeshKind::Sphere, {2, 0, 0}, 1, 0.2f)), item(MeshKind::Cube, {0, 0, 3}, 0.5f),
+                                unlit(item(MeshKind::Cube, {0, 0, 2}, 0.5f)), item(MeshKind::Cube, {0, 0, 1}, 0.5f)};
+    PreparedScene p;
+    prepareScene(frameOf(items), p);
+    struct Want { bool lit, transparent; uint32_t count; };
+    const Want wants[] = {{false, false, 2}, {true, false, 1}, {true, true, 1}, {false, true, 1}, {true, true, 1}};
+    ASSERT_EQ(p.batches.size(), std::size(wants));
+    for (size_t i = 0; i < std::size(wants); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.batches[i].lit, wants[i].lit);
+        EXPECT_EQ(p.batches[i].transparent, wants[i].transparent);
+        EXPECT_EQ(p.batches[i].count, wants[i].count);
+        for (uint32_t k = 0; k < p.batches[i].count; ++k)
+            EXPECT_EQ(p.instances[p.batches[i].first + k].params[0], wants[i].lit ? 1.f : 0.f);
+    }
+}
+
 TEST(FramePrep, TransparentObjectsComeLastFarthestFirst) {
     // Depth along the camera's view (+z): z = 5 is farther than z = -5.
     std::vector<DrawItem> items{item(MeshKind::Cube, {0, 0, -5}, 0.5f), item(MeshKind::Sphere, {0, 0, 5}, 0.5f, 1),

@@ -30,9 +30,12 @@ bool drawnCoarse(const DrawItem& item) {
     return largest < kSmallSphere * kSmallSphere;
 }
 
-// Opaque batches are ordered by this: mesh kind, then its variant.
-size_t meshSlot(const DrawItem& item) { return size_t(item.mesh) * 2 + (drawnCoarse(item) ? 1 : 0); }
-constexpr size_t kSlots = size_t(MeshKind::Count) * 2;
+// Opaque batches are ordered by this: mesh kind, then its variant, then unlit
+// before lit.
+size_t meshSlot(const DrawItem& item) {
+    return (size_t(item.mesh) * 2 + (drawnCoarse(item) ? 1 : 0)) * 2 + (item.material.lit ? 1 : 0);
+}
+constexpr size_t kSlots = size_t(MeshKind::Count) * 4;
 
 }  // namespace
 
@@ -61,7 +64,7 @@ void prepareScene(const RenderFrame& frame, PreparedScene& out) {
     }
     for (size_t k = 0; k < kSlots; ++k) {
         if (start[k + 1] > start[k])
-            out.batches.push_back({MeshKind(k / 2), k % 2 == 1, false, start[k], start[k + 1] - start[k]});
+            out.batches.push_back({MeshKind(k / 4), (k / 2) % 2 == 1, k % 2 == 1, false, start[k], start[k + 1] - start[k]});
     }
 
     // Transparent: farthest from the camera first, so nearer glass blends over it.
@@ -80,9 +83,10 @@ void prepareScene(const RenderFrame& frame, PreparedScene& out) {
     for (const Far& f : order) {
         const DrawItem& it = items[f.index];
         bool coarse = drawnCoarse(it);
+        const bool lit = it.material.lit;
         if (out.batches.empty() || !out.batches.back().transparent || out.batches.back().mesh != it.mesh ||
-            out.batches.back().coarse != coarse)
-            out.batches.push_back({it.mesh, coarse, true, at, 0});
+            out.batches.back().coarse != coarse || out.batches.back().lit != lit)
+            out.batches.push_back({it.mesh, coarse, lit, true, at, 0});
         out.instances[at++] = toInstance(it);
         ++out.batches.back().count;
     }

@@ -19,6 +19,7 @@ struct InstanceData {
 struct InstanceBatch {
     MeshKind mesh = MeshKind::Cube;
     bool coarse = false;  // drawn with the mesh's coarse variant (small spheres)
+    bool lit = true;      // its instances are lit (the renderer picks its shader by this)
     bool transparent = false;
     uint32_t first = 0, count = 0;  // range in PreparedScene::instances
 };
@@ -30,9 +31,9 @@ struct TrailVertex {
 
 struct PreparedScene {
     std::vector<InstanceData> instances;
-    // Opaque batches first, one per mesh (kind and variant) in use; then the
-    // transparent ones, farthest first, a new batch wherever the mesh changes
-    // along that order.
+    // Opaque batches first, one per mesh (kind and variant) and lighting in use;
+    // then the transparent ones, farthest first, a new batch wherever the mesh or
+    // the lighting changes along that order.
     std::vector<InstanceBatch> batches;
     std::vector<TrailVertex> trailVertices;  // triangles, all trails together
 };

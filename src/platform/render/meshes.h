@@ -34,6 +34,12 @@ MeshData buildMesh(MeshKind kind, bool coarse);
 // Spheres whose largest axis is below this size in world units count as small.
 constexpr float kSmallSphere = 0.6f;
 
+// Small unlit spheres (bullets) show nothing but their flat colour inside their
+// outline, so they are drawn as that outline: a flat polygon facing the camera
+// (-z) on the sphere's near side, with the coarse sphere's silhouette as seen
+// along z and an eighth of its triangles.
+MeshData buildFlatSphere();
+
 // How strongly a mesh shows its face borders (0: not at all).
 float meshEdgeStrength(MeshKind kind);
 

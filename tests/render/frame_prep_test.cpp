@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/frame_prep.h"
+#include "platform/render/view_math.h"
 
 using namespace sky;
 using namespace sky::render;
@@ -68,6 +69,39 @@ TEST(FramePrep, LitAndUnlitInstancesOfAMeshAreBatchedApart) {
         EXPECT_EQ(p.batches[i].count, wants[i].count);
         for (uint32_t k = 0; k < p.batches[i].count; ++k)
             EXPECT_EQ(p.instances[p.batches[i].first + k].params[0], wants[i].lit ? 1.f : 0.f);
+    }
+}
+
+// The camera at z -20 looking along +z sees about +-11.5 units up and down at
+// z 0 (60 degrees) and 0.5625 of that sideways: what lies wholly beyond is left
+// out, what only touches the edge stays.
+TEST(FramePrep, MeshesWhollyOutsideTheViewAreLeftOut) {
+    RenderFrame f = frameOf({});
+    const ScreenSize screen{540, 960};
+    const Mat4 viewProj = projectionMatrix(f.camera, screen) * viewMatrix(f.camera);
+    struct Case { const char* what; Vec3 pos; float scale; bool drawn; };
+    const Case cases[] = {
+        {"in the middle", {0, 0, 0}, 1, true},
+        {"far above", {0, 14, 0}, 1, false},
+        {"far below", {0, -14, 0}, 1, false},
+        {"beyond the right edge", {8, 0, 0}, 1, false},
+        {"its corner reaches over the top edge", {0, 11.9f, 0}, 1, true},
+        {"a big one whose middle is outside", {0, 14, 0}, 6, true},
+        {"behind the camera", {0, 0, -30}, 1, false},
+        {"beyond the far plane", {0, 0, 1100}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mat4 model = Mat4::trs(c.pos, {}, {c.scale, c.scale, c.scale});
+        EXPECT_EQ(inView(viewProj, model), c.drawn);
+        for (float alpha : {1.f, 0.5f}) {
+            f.items = {item(MeshKind::Cube, c.pos, alpha, c.scale), item(MeshKind::Sphere, {0, 0, 0}, alpha, 0.3f)};
+            PreparedScene p;
+            prepareScene(f, p, &viewProj);
+            EXPECT_EQ(p.instances.size(), c.drawn ? 2u : 1u);
+            prepareScene(f, p);
+            EXPECT_EQ(p.instances.size(), 2u) << "without a view nothing is left out";
+        }
     }
 }
 

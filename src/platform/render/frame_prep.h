@@ -36,12 +36,26 @@ struct PreparedScene {
     // the lighting changes along that order.
     std::vector<InstanceBatch> batches;
     std::vector<TrailVertex> trailVertices;  // triangles, all trails together
+    // Working space kept between frames, so that a frame allocates nothing.
+    struct Far { float depth; uint32_t index; };
+    std::vector<Far> farthestFirst;
+    std::vector<uint8_t> drawn;
 };
 
 // Colours with alpha at or below this are not drawn at all; below 1 they blend.
 constexpr float kInvisibleAlpha = 0.002f;
 
-void prepareScene(const RenderFrame& frame, PreparedScene& out);
+// With `cullWith` (the frame's view-projection), meshes wholly outside the view
+// are left out: they would cost vertex work and show nothing.
+void prepareScene(const RenderFrame& frame, PreparedScene& out, const Mat4* cullWith = nullptr);
+
+// False when a mesh with this model matrix lies wholly outside the view of
+// `viewProj` (tested with a sphere around the mesh's unit box).
+bool inView(const Mat4& viewProj, const Mat4& model);
+
+// True when two prepared scenes draw the very same pixels: same instances in the
+// same batches, same ribbons (compared bit for bit).
+bool sameDrawing(const PreparedScene& a, const PreparedScene& b);
 
 // Appends the ribbon of one trail as triangles facing the camera (looking along
 // `forward`). Width and opacity fade with each point's age, to nothing at `time`.

@@ -260,12 +260,11 @@ struct GlRenderer::Impl {
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
-    void down(GLuint srcTex, int srcW, int srcH, const Target& dst, int& calls) {
+    void down(GLuint srcTex, const Target& dst, int& calls) {
         glUseProgram(downProg);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, srcTex);
         glUniform1i(glGetUniformLocation(downProg, "uSource"), 0);
-        glUniform2f(glGetUniformLocation(downProg, "uTexel"), 1.f / float(srcW), 1.f / float(srcH));
         fullscreen(dst, downProg);
         ++calls;
     }
@@ -392,6 +391,7 @@ struct GlRenderer::Pass {
     const RenderFrame& frame;
     Mat4 viewProj;
     bool post;
+    bool kept;  // the scene targets already hold this frame's scene and bloom
 
     void done() const {
         if (r.finishEachPass_) glFinish();
@@ -409,7 +409,7 @@ struct GlRenderer::Pass {
         glDepthMask(GL_TRUE);
         glClearDepthf(1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (post) {
+        if (post && !kept) {
             g.ensurePost(area.width, area.height);
             glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
             glViewport(0, 0, area.width, area.height);
@@ -417,7 +417,7 @@ struct GlRenderer::Pass {
             glClearBufferfv(GL_COLOR, 0, bgc);
             glClearBufferfv(GL_COLOR, 1, none);
             glClear(GL_DEPTH_BUFFER_BIT);
-        } else {
+        } else if (!post) {
             glViewport(area.x, area.y, area.width, area.height);
         }
         done();
@@ -506,14 +506,13 @@ struct GlRenderer::Pass {
 
     SKY_PASS void bloom() {
         Impl& g = *r.impl_;
-        const PlayArea& area = r.area_;
         int& calls = r.stats_.drawCalls;
         // Bloom: the glow target shrinks in steps, the smaller copies are blurred,
         // and all are summed at half size, for the composite to add over the scene.
-        g.down(g.sceneGlow, area.width, area.height, g.half, calls);
-        g.down(g.half.tex, g.half.w, g.half.h, g.quarter, calls);
+        g.down(g.sceneGlow, g.half, calls);
+        g.down(g.half.tex, g.quarter, calls);
         g.blur(g.quarter, g.quarterTmp, calls);
-        g.down(g.quarter.tex, g.quarter.w, g.quarter.h, g.eighth, calls);
+        g.down(g.quarter.tex, g.eighth, calls);
         g.blur(g.eighth, g.eighthTmp, calls);
         g.blur(g.eighth, g.eighthTmp, calls);
         GLuint cp = g.combineProg;
@@ -547,6 +546,7 @@ struct GlRenderer::Pass {
         }
         float aspect = r.screen().aspect();
         glUniform2f(glGetUniformLocation(cp, "uAspect"), std::min(1.f, aspect / 0.5625f), 1.f);
+        glUniform2f(glGetUniformLocation(cp, "uOrigin"), float(area.x), float(area.y));
         glBindVertexArray(g.emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++r.stats_.drawCalls;
@@ -587,18 +587,27 @@ void GlRenderer::draw(const RenderFrame& frame) {
     if (area_.width <= 0 || area_.height <= 0) return;
     const bool post = frame.camera.postProcessing;
     const Mat4 viewProj = projectionMatrix(frame.camera, screen()) * viewMatrix(frame.camera);
-    prepareScene(frame, prepared_);
-    Pass pass{*this, frame, viewProj, post};
+    prepareScene(frame, prepared_, &viewProj);
+    // A scene that stands still (a menu) is not drawn and bloomed again: with
+    // post-processing its picture and glow are still in their targets.
+    const Color& bg = frame.camera.background;
+    const bool kept = post && kept_.valid && kept_.width == area_.width && kept_.height == area_.height &&
+                      std::memcmp(kept_.viewProj.m, viewProj.m, sizeof viewProj.m) == 0 && kept_.background.r == bg.r &&
+                      kept_.background.g == bg.g && kept_.background.b == bg.b && sameDrawing(prepared_, previous_);
+    stats_.sceneKept = kept;
+    Pass pass{*this, frame, viewProj, post, kept};
     pass.clear();
-    // Meshes: opaque batches, then trails, then transparent batches back to front.
-    pass.opaque();
-    pass.trails();
-    pass.transparent();
-    if (post) {
-        pass.bloom();
-        pass.composite();
+    if (!kept) {
+        // Meshes: opaque batches, then trails, then transparent batches back to front.
+        pass.opaque();
+        pass.trails();
+        pass.transparent();
+        if (post) pass.bloom();
     }
+    if (post) pass.composite();
     pass.ui();
+    kept_ = {post, viewProj, bg, area_.width, area_.height};
+    std::swap(prepared_, previous_);
 }
 
 void GlRenderer::finish() const { glFinish(); }

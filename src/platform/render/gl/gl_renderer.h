@@ -48,6 +48,9 @@ public:
         int instances = 0;
         int trailTriangles = 0;
         int uiQuads = 0;
+        // The 3D scene and its bloom were the same as the last frame's, so the
+        // last frame's were shown again instead of drawn anew.
+        bool sceneKept = false;
     };
     const Stats& lastStats() const { return stats_; }
 
@@ -60,7 +63,14 @@ private:
     PlayArea area_{};
     int windowW_ = 0, windowH_ = 0;
     Stats stats_;
-    PreparedScene prepared_;
+    PreparedScene prepared_, previous_;
+    // What the kept scene targets hold, to tell whether a frame's scene is the same.
+    struct SceneKey {
+        bool valid = false;
+        Mat4 viewProj;
+        Color background;
+        int width = 0, height = 0;
+    } kept_;
     FontAtlas fontAtlas_;
     std::vector<UiVertex> uiVertices_;
     bool finishEachPass_ = false;

@@ -182,19 +182,14 @@ void main() {
 }
 )";
 
-// Downsampling with a small tent filter: four bilinear taps around the texel.
+// Halving: one bilinear tap between four source texels averages all four.
 inline constexpr const char* kDownFragment = R"(
 precision mediump float;
 uniform sampler2D uSource;
-uniform vec2 uTexel;   // one texel of the source
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec3 c = texture(uSource, vUv + uTexel * vec2(-0.5, -0.5)).rgb
-           + texture(uSource, vUv + uTexel * vec2( 0.5, -0.5)).rgb
-           + texture(uSource, vUv + uTexel * vec2(-0.5,  0.5)).rgb
-           + texture(uSource, vUv + uTexel * vec2( 0.5,  0.5)).rgb;
-    oColor = vec4(c * 0.25, 1.0);
+    oColor = vec4(texture(uSource, vUv).rgb, 1.0);
 }
 )";
 
@@ -237,10 +232,12 @@ precision mediump float;
 uniform sampler2D uScene;
 uniform sampler2D uGlow;       // half size, a quarter of all levels summed
 uniform vec2 uAspect;
+uniform vec2 uOrigin;          // the play area's corner in the window
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec3 c = texture(uScene, vUv).rgb + texture(uGlow, vUv).rgb * 4.0;
+    // The scene is as big as the picture: its texel, unfiltered.
+    vec3 c = texelFetch(uScene, ivec2(gl_FragCoord.xy - uOrigin), 0).rgb + texture(uGlow, vUv).rgb * 4.0;
     // Highlights roll off smoothly toward full brightness, the brightest channel
     // leading and the others scaled with it: a crowd of glowing cubes keeps its
     // colours instead of washing out to pastel and white. Only the hottest spots

@@ -120,7 +120,7 @@ void BM_Heaviest(benchmark::State& st) {
         g.window->swap();
         Measured m(name);
         auto t0 = Clock::now();
-        for (int i = 0; i < g_frames; ++i) {
+        for (int i = 1; i <= g_frames; ++i) {  // the picture's frame was frames[0]
             g.renderer->draw(frames[size_t(i % 8)]);
             g.window->swap();
         }

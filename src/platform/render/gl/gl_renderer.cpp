@@ -546,7 +546,6 @@ struct GlRenderer::Pass {
         }
         float aspect = r.screen().aspect();
         glUniform2f(glGetUniformLocation(cp, "uAspect"), std::min(1.f, aspect / 0.5625f), 1.f);
-        glUniform2f(glGetUniformLocation(cp, "uOrigin"), float(area.x), float(area.y));
         glBindVertexArray(g.emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++r.stats_.drawCalls;

@@ -232,12 +232,10 @@ precision mediump float;
 uniform sampler2D uScene;
 uniform sampler2D uGlow;       // half size, a quarter of all levels summed
 uniform vec2 uAspect;
-uniform vec2 uOrigin;          // the play area's corner in the window
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
-    // The scene is as big as the picture: its texel, unfiltered.
-    vec3 c = texelFetch(uScene, ivec2(gl_FragCoord.xy - uOrigin), 0).rgb + texture(uGlow, vUv).rgb * 4.0;
+    vec3 c = texture(uScene, vUv).rgb + texture(uGlow, vUv).rgb * 4.0;
     // Highlights roll off smoothly toward full brightness, the brightest channel
     // leading and the others scaled with it: a crowd of glowing cubes keeps its
     // colours instead of washing out to pastel and white. Only the hottest spots
@@ -245,7 +243,14 @@ void main() {
     float peak = max(max(c.r, c.g), c.b);
     const float knee = 0.7;
     if (peak > knee) {
-        float mapped = knee + (1.0 - knee) * (1.0 - exp(-(peak - knee) / (1.0 - knee)));
+        // exp(-t) as the 4th power of a rational fit of exp(-t / 4), within a
+        // tenth of a colour step: a software rasteriser calls a library
+        // function for exp() on every pixel.
+        float u = (peak - knee) / (1.0 - knee) * 0.25;
+        float e = 1.0 / (1.0 + u * (1.0 + u * (0.5 + u * (1.0 / 6.0))));
+        e *= e;
+        e *= e;
+        float mapped = knee + (1.0 - knee) * (1.0 - e);
         c *= mapped / peak;
         c = mix(c, vec3(mapped), clamp((peak - 1.6) * 0.12, 0.0, 0.35));
     }

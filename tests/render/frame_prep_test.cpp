@@ -47,6 +47,21 @@ TEST(FramePrep, ThousandsOfOpaqueObjectsMakeOneBatchPerMesh) {
     EXPECT_EQ(p.instances[1].model[12], 1.f);
 }
 
+// Opaque meshes are drawn nearest first within their batch, so the depth test
+// spares what they hide; equally near ones keep the scene's order.
+TEST(FramePrep, OpaqueInstancesComeNearestFirst) {
+    std::vector<DrawItem> items{item(MeshKind::Cube, {0, 0, 4}), item(MeshKind::Cube, {1, 0, -3}),
+                                item(MeshKind::Sphere, {0, 0, 9}, 1, 0.2f), item(MeshKind::Cube, {2, 0, 4}),
+                                item(MeshKind::Cube, {3, 0, 0}), item(MeshKind::Sphere, {1, 0, -9}, 1, 0.2f)};
+    PreparedScene p;
+    prepareScene(frameOf(items), p);
+    ASSERT_EQ(p.batches.size(), 2u);
+    EXPECT_EQ(p.batches[0].mesh, MeshKind::Cube);
+    std::vector<float> xs;
+    for (const InstanceData& d : p.instances) xs.push_back(d.model[12]);
+    EXPECT_EQ(xs, (std::vector<float>{1, 3, 0, 2, 1, 0}));
+}
+
 // The renderer shades a batch with one program, so lit and unlit instances of a
 // mesh never share one, opaque or transparent.
 TEST(FramePrep, LitAndUnlitInstancesOfAMeshAreBatchedApart) {

@@ -36,7 +36,6 @@ bool drawnCoarse(const DrawItem& item) {
 size_t meshSlot(const DrawItem& item) {
     return (size_t(item.mesh) * 2 + (drawnCoarse(item) ? 1 : 0)) * 2 + (item.material.lit ? 1 : 0);
 }
-constexpr size_t kSlots = size_t(MeshKind::Count) * 4;
 
 }  // namespace
 
@@ -73,30 +72,38 @@ void prepareScene(const RenderFrame& frame, PreparedScene& out, const Mat4* cull
                (cullWith && !inView(*cullWith, it.model));
     };
 
-    // Opaque: a counting sort by mesh keeps the scene's order within a mesh.
-    std::array<uint32_t, kSlots + 1> start{};
+    // Opaque: grouped by mesh, nearest first within a group, so that the depth
+    // test spares the pixels hidden behind what is already drawn. Ties keep the
+    // scene's order.
+    auto depthOf = [&](const DrawItem& it) {
+        return dot(Vec3{it.model.m[12], it.model.m[13], it.model.m[14]} - frame.camera.position, forward);
+    };
     size_t transparentCount = 0;
-    // Whether each item is drawn, worked out once: the view test is not free.
+    auto& near = out.nearestFirst;
+    near.clear();
     out.drawn.assign(items.size(), 0);
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (uint32_t i = 0; i < items.size(); ++i) {
         const DrawItem& it = items[i];
         if (skipped(it)) continue;
         out.drawn[i] = 1;
         if (isTransparent(it)) ++transparentCount;
-        else ++start[meshSlot(it) + 1];
+        else near.push_back({uint32_t(meshSlot(it)), depthOf(it), i});
     }
-    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    uint32_t opaqueCount = start.back();
+    std::sort(near.begin(), near.end(), [](const PreparedScene::Near& a, const PreparedScene::Near& b) {
+        if (a.slot != b.slot) return a.slot < b.slot;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.index < b.index;
+    });
+    const auto opaqueCount = uint32_t(near.size());
     out.instances.resize(opaqueCount + transparentCount);
-    auto cursor = start;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const DrawItem& it = items[i];
-        if (!out.drawn[i] || isTransparent(it)) continue;
-        out.instances[cursor[meshSlot(it)]++] = toInstance(it);
-    }
-    for (size_t k = 0; k < kSlots; ++k) {
-        if (start[k + 1] > start[k])
-            out.batches.push_back({MeshKind(k / 4), (k / 2) % 2 == 1, k % 2 == 1, false, start[k], start[k + 1] - start[k]});
+    for (uint32_t k = 0; k < opaqueCount; ++k) {
+        const PreparedScene::Near& n = near[k];
+        out.instances[k] = toInstance(items[n.index]);
+        if (k == 0 || near[k - 1].slot != n.slot) {
+            const size_t slot = n.slot;
+            out.batches.push_back({MeshKind(slot / 4), (slot / 2) % 2 == 1, slot % 2 == 1, false, k, 0});
+        }
+        ++out.batches.back().count;
     }
 
     // Transparent: farthest from the camera first, so nearer glass blends over it.
@@ -106,8 +113,7 @@ void prepareScene(const RenderFrame& frame, PreparedScene& out, const Mat4* cull
     for (uint32_t i = 0; i < items.size(); ++i) {
         const DrawItem& it = items[i];
         if (!out.drawn[i] || !isTransparent(it)) continue;
-        Vec3 pos{it.model.m[12], it.model.m[13], it.model.m[14]};
-        order.push_back({dot(pos - frame.camera.position, forward), i});
+        order.push_back({depthOf(it), i});
     }
     std::sort(order.begin(), order.end(), [](const PreparedScene::Far& a, const PreparedScene::Far& b) {
         return a.depth > b.depth || (a.depth == b.depth && a.index < b.index);

@@ -31,14 +31,16 @@ struct TrailVertex {
 
 struct PreparedScene {
     std::vector<InstanceData> instances;
-    // Opaque batches first, one per mesh (kind and variant) and lighting in use;
-    // then the transparent ones, farthest first, a new batch wherever the mesh or
+    // Opaque batches first, one per mesh (kind and variant) and lighting in use,
+    // each nearest first; then the transparent ones, farthest first, a new batch wherever the mesh or
     // the lighting changes along that order.
     std::vector<InstanceBatch> batches;
     std::vector<TrailVertex> trailVertices;  // triangles, all trails together
     // Working space kept between frames, so that a frame allocates nothing.
     struct Far { float depth; uint32_t index; };
     std::vector<Far> farthestFirst;
+    struct Near { uint32_t slot; float depth; uint32_t index; };
+    std::vector<Near> nearestFirst;
     std::vector<uint8_t> drawn;
 };
 

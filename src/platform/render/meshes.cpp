@@ -148,10 +148,12 @@ MeshData ship() {
 MeshData wallSegment() {
     MeshData m;
     Builder b(m);
-    b.box({-0.3f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    // The ribs first: they stand in front of the slab's inner face, and what is
+    // drawn first hides the pixels behind it from shading.
     b.box({-0.5f, -0.5f, -0.5f}, {-0.3f, -0.38f, 0.5f});
     b.box({-0.5f, 0.38f, -0.5f}, {-0.3f, 0.5f, 0.5f});
     b.box({-0.42f, -0.06f, -0.5f}, {-0.3f, 0.06f, 0.5f});
+    b.box({-0.3f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
     return m;
 }
 

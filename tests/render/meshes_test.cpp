@@ -68,8 +68,8 @@ TEST(Meshes, SmallSpheresAreCoarser) {
 }
 
 // The flat stand-in of small unlit spheres must cover exactly the pixels the
-// coarse sphere covers when seen along z, from the sphere's near side.
-TEST(Meshes, TheFlatSphereHasTheCoarseSpheresOutlineOnItsNearSide) {
+// coarse sphere covers when seen along z, through the sphere's centre.
+TEST(Meshes, TheFlatSphereHasTheCoarseSpheresOutlineThroughItsCentre) {
     MeshData flat = buildFlatSphere(), sphere = buildMesh(MeshKind::Sphere, true);
     ASSERT_GE(flat.vertices.size(), 3u);
     EXPECT_LT(flat.indices.size() * 4, sphere.indices.size()) << "far fewer triangles";
@@ -80,7 +80,7 @@ TEST(Meshes, TheFlatSphereHasTheCoarseSpheresOutlineOnItsNearSide) {
     }
     const size_t n = flat.vertices.size();
     for (const MeshVertex& v : flat.vertices) {
-        EXPECT_FLOAT_EQ(v.pos.z, -0.5f);
+        EXPECT_EQ(v.pos.z, 0.f);
         bool onSphere = false;
         for (const MeshVertex& s : sphere.vertices)
             onSphere |= std::abs(s.pos.x - v.pos.x) < 1e-5f && std::abs(s.pos.y - v.pos.y) < 1e-5f;

@@ -193,7 +193,7 @@ MeshData buildFlatSphere() {
     const Vec3 n{0, 0, -1};
     for (int k = 0; k < corners; ++k) {
         float a = 2 * kPi * float(k) / float(corners);
-        m.vertices.push_back({{0.5f * std::sin(a), 0.5f * std::cos(a), -0.5f}, n, {1, 1, 1, 1}});
+        m.vertices.push_back({{0.5f * std::sin(a), 0.5f * std::cos(a), 0}, n, {1, 1, 1, 1}});
     }
     // A fan from the first corner; corners run clockwise seen from the camera
     // side, which makes cross(b - a, c - a) point toward -z.

@@ -1,13 +1,19 @@
 #include "platform/audio/sound_book.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "platform/data/checked_json.h"
 
 namespace sky::audio {
 namespace {
 
 using nlohmann::json;
+
+// Ours is a few kilobytes and six levels deep (music, a loop, its tracks, a
+// kit, a hit, its layers); the caps leave room and keep the stack safe.
+constexpr size_t kMaxBookBytes = 1u << 20;
+constexpr int kMaxBookDepth = 16;
 
 // Thrown with the place in the file where reading stopped; caught at the top.
 struct BadRecipe {
@@ -175,11 +181,21 @@ MusicRecipe readMusic(const json& j, const std::string& where) {
 }  // namespace
 
 bool parseSoundBook(std::string_view text, const std::string& fileName, SoundBook& out, std::string& error) {
+    if (text.size() > kMaxBookBytes) {
+        error = fileName + ": larger than " + std::to_string(kMaxBookBytes) + " bytes";
+        return false;
+    }
+    // Size, depth, syntax (numbers beyond double range too) and duplicate names,
+    // before anything is built.
+    if (std::string problem = data::checkJson(text, kMaxBookDepth); !problem.empty()) {
+        error = fileName + ": " + problem;
+        return false;
+    }
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = fileName + ": not valid JSON (" + e.what() + ")";
+    } catch (const json::exception& e) {
+        error = fileName + ": not valid JSON (" + data::excerpt(e.what(), 120) + ")";
         return false;
     }
     try {
@@ -208,20 +224,18 @@ bool parseSoundBook(std::string_view text, const std::string& fileName, SoundBoo
         error = fileName + ": " + e.where + " " + e.what;
         return false;
     } catch (const json::exception& e) {
-        error = fileName + ": " + e.what();
+        error = fileName + ": " + data::excerpt(e.what(), 120);
         return false;
     }
 }
 
 bool loadSoundBook(const std::string& path, SoundBook& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot be read";
+    std::string text, why;
+    if (!data::readFileLimited(path, kMaxBookBytes, text, why)) {
+        error = path + ": " + why;
         return false;
     }
-    std::ostringstream s;
-    s << f.rdbuf();
-    return parseSoundBook(s.str(), path, out, error);
+    return parseSoundBook(text, path, out, error);
 }
 
 ClipBank synthesizeAll(const SoundBook& book, int sampleRate) {

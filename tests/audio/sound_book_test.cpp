@@ -34,6 +34,18 @@ TEST(SoundBook, RefusesBadRecipesSayingWhere) {
          "key \"freq\" given twice in clips.a.layers[0]"},
         {R"({"version": 1, "clips": )" + std::string(200000, '['), "nested deeper than 16 levels at clips"},
         {R"({"version": 1, "clips": {}})" + std::string(1 << 20, ' '), "larger than 1048576 bytes"},
+        // A name with a line break in it is quoted on one line.
+        {R"({"version": 1, "clips": {"a\nb": {"layers": []}}})", "clips.a?b.layers must be a non-empty array"},
+        // Recipes whose synthesis alone would take minutes and gigabytes.
+        {[] {
+             std::string layers;
+             for (int i = 0; i < 65; ++i) layers += std::string(i ? "," : "") + R"({"wave": "sine", "freq": 1})";
+             return R"({"version": 1, "clips": {"a": {"layers": [)" + layers + "]}}}";
+         }(),
+         "clips.a.layers has more than 64 layers"},
+        {R"({"version": 1, "music": {"m": {"bpm": 20, "stepsPerBeat": 1, "tracks": [{"instrument": {"wave": "sine"},
+             "pattern": [")" + [] { std::string p; for (int i = 0; i < 201; ++i) p += "A4 "; return p; }() + R"("]}]}}})",
+         "music.m.tracks make a loop of 603 s, longer than the 600 s"},
         {R"({"clips": {}})", "version"},
         {R"({"version": 1, "clip": {}})", "(top).clip is not a known field"},
         {R"({"version": 1, "clips": {"a": {"layers": [{"wave": "sqare", "freq": 1}]}}})", "clips.a.layers[0].wave"},
@@ -59,6 +71,7 @@ TEST(SoundBook, RefusesBadRecipesSayingWhere) {
         EXPECT_FALSE(parseSoundBook(c.text, "bad.json", b, error)) << c.text.substr(0, 100);
         EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_EQ(b.clips.count("beep"), 1u) << "the old book must survive a failed read";
     }
 }

@@ -17,14 +17,20 @@ namespace {
 RegisterComponent<GameManager> reg;
 }
 
-void GameManager::fields(FieldList<GameManager>& f) {
-    f.add("enemyDead", &GameManager::enemyDead)
-        .add("playerDead", &GameManager::playerDead)
-        .add("spawner", &GameManager::spawner)
-        .add("camMaxSaturation", &GameManager::camMaxSaturation)
-        .add("camColorSpeed", &GameManager::camColorSpeed)
-        .add("enemyShield", &GameManager::enemyShield)
-        .add("getReadyTimerMax", &GameManager::getReadyTimerMax);
+void GameManager::define(Kind<GameManager>& f) {
+    f.field("enemyDead", &GameManager::enemyDead)
+        .field("playerDead", &GameManager::playerDead)
+        .field("spawner", &GameManager::spawner)
+        .field("camMaxSaturation", &GameManager::camMaxSaturation)
+        .field("camColorSpeed", &GameManager::camColorSpeed)
+        .field("enemyShield", &GameManager::enemyShield)
+        .field("getReadyTimerMax", &GameManager::getReadyTimerMax)
+        .call("pauseGame", &GameManager::pauseGame)
+        .call("unPauseGame", &GameManager::unPauseGame)
+        .call("revivePlayer", &GameManager::revivePlayer)
+        .call("restart", &GameManager::restart)
+        .event("OnGamePaused", &GameManager::OnGamePaused)
+        .event("OnGameUnPaused", &GameManager::OnGameUnPaused);
 }
 
 void GameManager::awake() {
@@ -33,7 +39,7 @@ void GameManager::awake() {
 
 void GameManager::start() {
     h = 0.5f;
-    mainCam = Camera::main();
+    mainCam = Camera::main(engine());
     // Low graphics: the camera's bloom and vignette go off for this scene.
     AudioManager* audio = AudioManager::instance.get();
     if (audio && !audio->PP() && mainCam)
@@ -127,11 +133,11 @@ void GameManager::restart() {
 
 // Each record is read from the store at every use and written back at once.
 void GameManager::checkBestScore(int score) {
-    if (engine().prefs().getInt("best") < score) engine().prefs().setInt("best", score);
+    if (engine().prefs().getInt(records::kBest) < score) engine().prefs().setInt(records::kBest, score);
 }
 
 void GameManager::checkBestStreak(int streak) {
-    if (engine().prefs().getInt("streak") < streak) engine().prefs().setInt("streak", streak);
+    if (engine().prefs().getInt(records::kStreak) < streak) engine().prefs().setInt(records::kStreak, streak);
 }
 
 namespace {
@@ -144,10 +150,10 @@ void bump(Prefs& p, std::string_view key, int delta) {
 }
 }  // namespace
 
-void GameManager::incrementCubesDestroyed() { bump(engine().prefs(), "cubes", +1); }
+void GameManager::incrementCubesDestroyed() { bump(engine().prefs(), records::kCubes, +1); }
 
-void GameManager::incrementGamesPlayed() { bump(engine().prefs(), "games", +1); }
+void GameManager::incrementGamesPlayed() { bump(engine().prefs(), records::kGames, +1); }
 
-void GameManager::decrementGamesPlayer() { bump(engine().prefs(), "games", -1); }
+void GameManager::decrementGamesPlayer() { bump(engine().prefs(), records::kGames, -1); }
 
 }  // namespace sky

@@ -7,36 +7,25 @@ RegisterComponent<Camera> regCamera;
 RegisterComponent<PostProcessing> regPost;
 }  // namespace
 
-void Camera::fields(FieldList<Camera>& f) {
-    f.add("backgroundColor", &Camera::backgroundColor)
-        .add("fieldOfView", &Camera::fieldOfView)
-        .add("nearClip", &Camera::nearClip)
-        .add("farClip", &Camera::farClip);
+void Camera::define(Kind<Camera>& f) {
+    f.field("backgroundColor", &Camera::backgroundColor)
+        .field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip);
 }
 
-void PostProcessing::fields(FieldList<PostProcessing>& f) {
-    f.add("bloomIntensity", &PostProcessing::bloomIntensity)
-        .add("bloomThreshold", &PostProcessing::bloomThreshold)
-        .add("vignette", &PostProcessing::vignette);
+void PostProcessing::define(Kind<PostProcessing>& f) {
+    f.field("bloomIntensity", &PostProcessing::bloomIntensity)
+        .field("bloomThreshold", &PostProcessing::bloomThreshold)
+        .field("vignette", &PostProcessing::vignette);
 }
 
-Camera* Camera::main() {
-    if (!Engine::exists()) return nullptr;
-    // Bullets ask at every hit: remember the answer while it stays true.
-    static Ref<Camera> cached;
-    auto usable = [](Camera* cam) {
-        return cam && cam->gameObject()->tag == "MainCamera" && cam->isActiveAndEnabled() &&
-               !cam->gameObject()->destroyPending();
-    };
-    if (Camera* c = cached.get(); usable(c)) return c;
-    cached = nullptr;
-    for (Component* c : Engine::current().liveComponents()) {
-        auto* cam = dynamic_cast<Camera*>(c);
-        if (usable(cam)) {
-            cached = cam;
+Camera* Camera::main(const Engine& e) {
+    // A scene has a camera or two, so the walk is short even for bullets asking
+    // at every hit.
+    for (Camera* cam : e.each<Camera>())
+        if (cam->gameObject()->tag == "MainCamera" && cam->isActiveAndEnabled() && !cam->gameObject()->destroyPending())
             return cam;
-        }
-    }
     return nullptr;
 }
 

@@ -11,14 +11,14 @@ namespace sky {
 class Camera : public ComponentOf<Camera> {
 public:
     static constexpr const char* kKind = "Camera";
-    static void fields(FieldList<Camera>& f);
+    static void define(Kind<Camera>& f);
 
     Color backgroundColor{0.1f, 0.1f, 0.2f, 1};
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
 
-    static Camera* main();
+    static Camera* main(const Engine& e);
     render::CameraView view() const;
     Vec3 worldToScreenPoint(Vec3 world) const;
     // Screen pixel (x, y) and a depth along the view axis to a world point.
@@ -31,7 +31,7 @@ public:
 class PostProcessing : public ComponentOf<PostProcessing> {
 public:
     static constexpr const char* kKind = "PostProcessing";
-    static void fields(FieldList<PostProcessing>& f);
+    static void define(Kind<PostProcessing>& f);
     float bloomIntensity = 1.0f;
     float bloomThreshold = 0.6f;
     float vignette = 0.35f;

@@ -9,11 +9,9 @@ RegisterComponent<UiText> reg;
 
 // Every active label goes on top of the scene, scaled from the reference screen.
 render::RegisterFrameContributor drawLabels([](Engine& e, render::RenderFrame& f) {
-    const render::ScreenSize s = e.screen();
-    const float sx = float(s.width) / 540.f, sy = float(s.height) / 960.f;
-    for (Component* c : e.liveComponents()) {
-        auto* t = dynamic_cast<UiText*>(c);
-        if (!t || !t->isActiveAndEnabled() || t->text.empty()) continue;
+    const auto [sx, sy] = referenceScale(e.screen());
+    for (UiText* t : e.each<UiText>()) {
+        if (!t->isActiveAndEnabled() || t->text.empty()) continue;
         render::UiItem item;
         item.kind = render::UiItem::Kind::Text;
         item.x = t->x * sx;
@@ -29,15 +27,15 @@ render::RegisterFrameContributor drawLabels([](Engine& e, render::RenderFrame& f
 });
 }  // namespace
 
-void UiText::fields(FieldList<UiText>& f) {
-    f.add("text", &UiText::text)
-        .add("x", &UiText::x)
-        .add("y", &UiText::y)
-        .add("width", &UiText::width)
-        .add("height", &UiText::height)
-        .add("fontSize", &UiText::fontSize)
-        .add("color", &UiText::color)
-        .add("align", &UiText::align);
+void UiText::define(Kind<UiText>& f) {
+    f.field("text", &UiText::text)
+        .field("x", &UiText::x)
+        .field("y", &UiText::y)
+        .field("width", &UiText::width)
+        .field("height", &UiText::height)
+        .field("fontSize", &UiText::fontSize)
+        .field("color", &UiText::color)
+        .field("align", &UiText::align);
 }
 
 void UiText::setText(const std::string& t) {

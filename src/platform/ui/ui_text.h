@@ -12,11 +12,11 @@ namespace sky {
 class UiText : public ComponentOf<UiText> {
 public:
     static constexpr const char* kKind = "UiText";
-    static void fields(FieldList<UiText>& f);
+    static void define(Kind<UiText>& f);
 
     std::string text;
     float x = 0, y = 0;            // the box the text is laid out in, reference pixels
-    float width = 540, height = 60;
+    float width = kReferenceWidth, height = 60;
     float fontSize = 36;
     Color color = Color::white();
     int align = 0;                 // -1 left, 0 centre, 1 right

@@ -125,11 +125,11 @@ TEST(Output, IsSilentUntilABackendSetsOneAndComesBackAfterIt) {
     {
         ScopedOutput use(&device);
         output().playOneShot("shot", 0.25f);
-        EXPECT_EQ(&output(), &device);
+        EXPECT_EQ(audio::device(), &device);
     }
     output().playOneShot("shot", 1);
     EXPECT_EQ(device.shots, 1);
-    EXPECT_NE(&output(), &device);
+    EXPECT_NE(audio::device(), &device);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ struct ShipWorld {
     MemoryPrefs store;  // each world its own records
     Engine e;
     input::Input& in = input::Input::instance();
+    // The advertising service on game time; a load takes exactly one second.
+    ads::Ads adService{e, {.clock = ads::ServiceClock::GameTime, .seed = 1, .minLatency = 1, .maxLatency = 1}};
     Camera* cam = nullptr;
     GameManager* gm = nullptr;
     EnemySpawner* spawner = nullptr;

@@ -29,7 +29,8 @@ void AudioSource::onDestroy() {
 }
 
 void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
-    if (!isActiveAndEnabled() || c.empty()) return;
+    // A muted game (an advertisement is up) plays and shows no sound at all.
+    if (!isActiveAndEnabled() || c.empty() || audio::muted()) return;
     float v = volume * volumeScale;
     engine().trace().line("sound").integer("id", int64_t(gameObject()->id())).str("name", gameObject()->name)
         .str("clip", c.name).num("volume", v);

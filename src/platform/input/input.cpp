@@ -41,6 +41,9 @@ void Input::install(Engine& e) {
 
 void Input::reset() {
     touches_.clear();
+    game_.clear();
+    overlayFingers_.clear();
+    overlay_ = false;
     fed_.clear();
     back_ = backFed_ = false;
 }
@@ -105,6 +108,24 @@ void Input::readInput(Engine&) {
     fed_ = std::move(later);
     back_ = backFed_;
     backFed_ = false;
+    sortOut();
+}
+
+void Input::setOverlayHold(bool holds) {
+    overlay_ = holds;
+    sortOut();
+}
+
+void Input::sortOut() {
+    std::erase_if(overlayFingers_, [&](int f) { return find(f) == nullptr; });
+    if (overlay_)
+        for (const Touch& t : touches_)
+            if (std::find(overlayFingers_.begin(), overlayFingers_.end(), t.fingerId) == overlayFingers_.end())
+                overlayFingers_.push_back(t.fingerId);
+    game_.clear();
+    for (const Touch& t : touches_)
+        if (std::find(overlayFingers_.begin(), overlayFingers_.end(), t.fingerId) == overlayFingers_.end())
+            game_.push_back(t);
 }
 
 void Input::sceneUnloaded(Engine&) {

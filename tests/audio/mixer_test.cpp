@@ -125,11 +125,11 @@ TEST(Output, IsSilentUntilABackendSetsOneAndComesBackAfterIt) {
     {
         ScopedOutput use(&device);
         output().playOneShot("shot", 0.25f);
-        EXPECT_EQ(audio::device(), &device);
+        EXPECT_EQ(sky::audio::device(), &device);
     }
     output().playOneShot("shot", 1);
     EXPECT_EQ(device.shots, 1);
-    EXPECT_NE(audio::device(), &device);
+    EXPECT_NE(sky::audio::device(), &device);
 }
 
 }  // namespace

@@ -112,6 +112,8 @@ void Input::readInput(Engine&) {
 }
 
 void Input::setOverlayHold(bool holds) {
+    // A back key of this frame went to the overlay, even if it lets go now.
+    if (overlay_ && !holds) back_ = false;
     overlay_ = holds;
     sortOut();
 }

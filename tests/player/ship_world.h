@@ -37,8 +37,8 @@ struct ShipWorld {
     MemoryPrefs store;  // each world its own records
     Engine e;
     input::Input& in = input::Input::instance();
-    // The advertising service on game time; a load takes exactly one second.
-    ads::Ads adService{e, {.clock = ads::ServiceClock::GameTime, .seed = 1, .minLatency = 1, .maxLatency = 1}};
+    // The advertising service; by default on game time, a load taking exactly one second.
+    ads::Ads adService;
     Camera* cam = nullptr;
     GameManager* gm = nullptr;
     EnemySpawner* spawner = nullptr;
@@ -56,7 +56,10 @@ struct ShipWorld {
     Animator* anim = nullptr;
     std::vector<render::Material> materials{colour(0, 1, 1), colour(0, 1, 0), colour(1, 1, 0)};
 
-    ShipWorld() {
+    static constexpr ads::SimulatedSettings kOneSecondLoads{
+        .clock = ads::ServiceClock::GameTime, .seed = 1, .minLatency = 1, .maxLatency = 1};
+
+    explicit ShipWorld(ads::SimulatedSettings adSettings = kOneSecondLoads) : adService(e, adSettings) {
         e.setPrefs(&store);
         in.install(e);
         GameObject* camObj = e.create("Main Camera");

@@ -10,11 +10,15 @@ namespace {
 RegisterComponent<AdManager> reg;
 }
 
-void AdManager::fields(FieldList<AdManager>& f) {
-    f.add("appID", &AdManager::appID)
-        .add("interstitialID", &AdManager::interstitialID)
-        .add("bannerID", &AdManager::bannerID)
-        .add("rewardedID", &AdManager::rewardedID);
+void AdManager::define(Kind<AdManager>& k) {
+    k.field("appID", &AdManager::appID)
+        .field("interstitialID", &AdManager::interstitialID)
+        .field("bannerID", &AdManager::bannerID)
+        .field("rewardedID", &AdManager::rewardedID)
+        .call("tryAd", &AdManager::tryAd)
+        .call("showBanner", &AdManager::showBanner)
+        .call("hideBanner", &AdManager::hideBanner)
+        .call("showRewarded", &AdManager::showRewarded);
 }
 
 void AdManager::awake() {

@@ -14,7 +14,7 @@ namespace sky {
 class AdManager : public ComponentOf<AdManager> {
 public:
     static constexpr const char* kKind = "AdManager";
-    static void fields(FieldList<AdManager>& f);
+    static void define(Kind<AdManager>& k);
     static inline Ref<AdManager> instance;
 
     // The deployment's identifiers, set by the scene data.

@@ -26,7 +26,7 @@ struct Launch {
     AdManager& m() { return *w.ads; }
     bool interstitialUp() {
         ads::Shown s = w.adService.shown();
-        return s.any && s.kind == ads::Kind::Interstitial;
+        return s.any && s.kind == ads::AdKind::Interstitial;
     }
     // One counted scene change (the loader's call); whether it showed one.
     bool change() {

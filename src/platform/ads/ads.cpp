@@ -38,7 +38,7 @@ Ads::~Ads() {
 
 Ads* Ads::current() { return g_current; }
 
-void Ads::trace(const char* op, Kind kind) { engine_.trace().line("ad").str("op", op).str("kind", kindName(kind)); }
+void Ads::trace(const char* op, AdKind kind) { engine_.trace().line("ad").str("op", op).str("kind", kindName(kind)); }
 
 void Ads::initialize(const std::string& appId) { service_->initialize(appId); }
 
@@ -46,7 +46,7 @@ Interstitial Ads::createInterstitial(const std::string& unitId) { return {servic
 
 void Ads::load(Interstitial i) {
     if (!i) return;
-    trace("load", Kind::Interstitial);
+    trace("load", AdKind::Interstitial);
     service_->loadInterstitial(i.id);
 }
 
@@ -54,7 +54,7 @@ bool Ads::isLoaded(Interstitial i) const { return i && service_->interstitialLoa
 
 void Ads::show(Interstitial i) {
     if (!i || !service_->showInterstitial(i.id)) return;
-    trace("show", Kind::Interstitial);
+    trace("show", AdKind::Interstitial);
     holdScreen(true);
 }
 
@@ -65,24 +65,24 @@ Banner Ads::createBanner(const std::string& unitId, BannerSize size, BannerPosit
 
 void Ads::load(Banner b) {
     if (!b) return;
-    trace("load", Kind::Banner);
+    trace("load", AdKind::Banner);
     service_->loadBanner();
 }
 
 void Ads::show(Banner b) {
     if (!b) return;
-    trace("show", Kind::Banner);
+    trace("show", AdKind::Banner);
     service_->showBanner();
 }
 
 void Ads::hide(Banner b) {
     if (!b) return;
-    trace("hide", Kind::Banner);
+    trace("hide", AdKind::Banner);
     service_->hideBanner();
 }
 
 void Ads::loadRewarded(const std::string& unitId) {
-    trace("load", Kind::Rewarded);
+    trace("load", AdKind::Rewarded);
     service_->loadRewarded(unitId);
 }
 
@@ -90,7 +90,7 @@ bool Ads::rewardedLoaded() const { return service_->rewardedLoaded(); }
 
 void Ads::showRewarded() {
     if (!service_->showRewarded()) return;
-    trace("show", Kind::Rewarded);
+    trace("show", AdKind::Rewarded);
     holdScreen(true);
 }
 
@@ -109,7 +109,7 @@ void Ads::holdScreen(bool up) {
 
 void Ads::deliver(const Report& r) {
     trace(reportName(r.type), r.kind);
-    if (r.kind != Kind::Rewarded) return;
+    if (r.kind != AdKind::Rewarded) return;
     switch (r.type) {
         case ReportType::Reward: OnRewarded.raise(); break;
         case ReportType::Completed: OnRewardedCompleted.raise(); break;

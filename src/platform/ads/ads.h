@@ -89,7 +89,7 @@ private:
     struct Inbox;  // what the posted reports find once the facility has gone
     void deliver(const Report& r);
     void holdScreen(bool up);
-    void trace(const char* op, Kind kind);
+    void trace(const char* op, AdKind kind);
 
     Engine& engine_;
     std::shared_ptr<Inbox> inbox_;

@@ -14,14 +14,14 @@
 
 namespace sky::ads {
 
-enum class Kind : uint8_t { Interstitial, Banner, Rewarded };
-const char* kindName(Kind k);
+enum class AdKind : uint8_t { Interstitial, Banner, Rewarded };
+const char* kindName(AdKind k);
 
 enum class ReportType : uint8_t { Loaded, Failed, Reward, Completed, Closed };
 const char* reportName(ReportType r);
 
 struct Report {
-    Kind kind = Kind::Rewarded;
+    AdKind kind = AdKind::Rewarded;
     ReportType type = ReportType::Loaded;
     uint32_t ad = 0;  // which interstitial; 0 for the banner and the rewarded video
 };
@@ -35,7 +35,7 @@ enum class BannerPosition : uint8_t { Bottom, Top };
 // What is on the screen now, as the person in front of it sees it.
 struct Shown {
     bool any = false;
-    Kind kind = Kind::Interstitial;
+    AdKind kind = AdKind::Interstitial;
     uint32_t ad = 0;
     double secondsLeft = 0;   // of a rewarded video still running; 0 once it ended
     bool closeButton = false; // the close button is there to press

@@ -5,11 +5,11 @@
 
 namespace sky::ads {
 
-const char* kindName(Kind k) {
+const char* kindName(AdKind k) {
     switch (k) {
-        case Kind::Interstitial: return "interstitial";
-        case Kind::Banner: return "banner";
-        case Kind::Rewarded: return "rewarded";
+        case AdKind::Interstitial: return "interstitial";
+        case AdKind::Banner: return "banner";
+        case AdKind::Rewarded: return "rewarded";
     }
     return "?";
 }
@@ -62,19 +62,19 @@ void SimulatedAdService::initialize(const std::string& appId) {
     appId_ = appId;
 }
 
-SimulatedAdService::AdState* SimulatedAdService::stateOf(Kind kind, uint32_t ad) {
+SimulatedAdService::AdState* SimulatedAdService::stateOf(AdKind kind, uint32_t ad) {
     switch (kind) {
-        case Kind::Interstitial: {
+        case AdKind::Interstitial: {
             auto it = inters_.find(ad);
             return it == inters_.end() ? nullptr : &it->second;
         }
-        case Kind::Banner: return bannerMade_ ? &banner_ : nullptr;
-        case Kind::Rewarded: return &rewarded_;
+        case AdKind::Banner: return bannerMade_ ? &banner_ : nullptr;
+        case AdKind::Rewarded: return &rewarded_;
     }
     return nullptr;
 }
 
-void SimulatedAdService::startLoad(Kind kind, uint32_t ad, AdState& st) {
+void SimulatedAdService::startLoad(AdKind kind, uint32_t ad, AdState& st) {
     // Whether this load finds an ad, and how long it takes, is decided now, so
     // the draws follow the order of the requests and never the worker's timing.
     bool success = fill_ ? *fill_ : random_.range(0.f, 1.f) < settings_.fillRate;
@@ -88,7 +88,7 @@ uint32_t SimulatedAdService::createInterstitial(const std::string&) {
     std::lock_guard lock(mutex_);
     // The game keeps only its newest interstitial; older ones are let go unless
     // one of them is on the screen.
-    std::erase_if(inters_, [&](const auto& kv) { return !(shown_.any && shown_.kind == Kind::Interstitial && shown_.ad == kv.first); });
+    std::erase_if(inters_, [&](const auto& kv) { return !(shown_.any && shown_.kind == AdKind::Interstitial && shown_.ad == kv.first); });
     uint32_t id = nextInter_++;
     inters_[id] = {};
     return id;
@@ -96,7 +96,7 @@ uint32_t SimulatedAdService::createInterstitial(const std::string&) {
 
 void SimulatedAdService::loadInterstitial(uint32_t ad) {
     std::lock_guard lock(mutex_);
-    if (AdState* st = stateOf(Kind::Interstitial, ad)) startLoad(Kind::Interstitial, ad, *st);
+    if (AdState* st = stateOf(AdKind::Interstitial, ad)) startLoad(AdKind::Interstitial, ad, *st);
 }
 
 bool SimulatedAdService::interstitialLoaded(uint32_t ad) const {
@@ -105,14 +105,14 @@ bool SimulatedAdService::interstitialLoaded(uint32_t ad) const {
     return it != inters_.end() && it->second.load == Load::Loaded;
 }
 
-void SimulatedAdService::startShow(Kind kind, uint32_t ad) {
+void SimulatedAdService::startShow(AdKind kind, uint32_t ad) {
     shown_ = {.any = true, .kind = kind, .ad = ad};
     shownSince_ = nowLocked();
     showTicket_ = ++tickets_;
-    if (kind == Kind::Rewarded) {
+    if (kind == AdKind::Rewarded) {
         videoRunning_ = true;
         videoEndsAt_ = shownSince_ + double(settings_.videoSeconds);
-        schedule(videoEndsAt_, Action::EndVideo, {Kind::Rewarded, ReportType::Completed, 0}, showTicket_);
+        schedule(videoEndsAt_, Action::EndVideo, {AdKind::Rewarded, ReportType::Completed, 0}, showTicket_);
     }
 }
 
@@ -122,7 +122,7 @@ bool SimulatedAdService::showInterstitial(uint32_t ad) {
     // One full-screen ad at a time, as on a phone.
     if (it == inters_.end() || it->second.load != Load::Loaded || shown_.any) return false;
     it->second.load = Load::Idle;  // an interstitial is shown once
-    startShow(Kind::Interstitial, ad);
+    startShow(AdKind::Interstitial, ad);
     return true;
 }
 
@@ -135,7 +135,7 @@ void SimulatedAdService::createBanner(const std::string&, BannerSize, BannerPosi
 
 void SimulatedAdService::loadBanner() {
     std::lock_guard lock(mutex_);
-    if (bannerMade_) startLoad(Kind::Banner, 0, banner_);
+    if (bannerMade_) startLoad(AdKind::Banner, 0, banner_);
 }
 
 void SimulatedAdService::showBanner() {
@@ -155,7 +155,7 @@ bool SimulatedAdService::bannerVisible() const {
 
 void SimulatedAdService::loadRewarded(const std::string&) {
     std::lock_guard lock(mutex_);
-    startLoad(Kind::Rewarded, 0, rewarded_);
+    startLoad(AdKind::Rewarded, 0, rewarded_);
 }
 
 bool SimulatedAdService::rewardedLoaded() const {
@@ -167,7 +167,7 @@ bool SimulatedAdService::showRewarded() {
     std::lock_guard lock(mutex_);
     if (rewarded_.load != Load::Loaded || shown_.any) return false;
     rewarded_.load = Load::Idle;  // the next video has to be loaded anew
-    startShow(Kind::Rewarded, 0);
+    startShow(AdKind::Rewarded, 0);
     return true;
 }
 
@@ -176,7 +176,7 @@ Shown SimulatedAdService::shown() const {
     Shown s = shown_;
     if (!s.any) return s;
     double t = nowLocked();
-    if (s.kind == Kind::Rewarded) {
+    if (s.kind == AdKind::Rewarded) {
         s.secondsLeft = videoRunning_ ? std::max(0.0, videoEndsAt_ - t) : 0;
         s.closeButton = true;  // closing early is allowed; it earns nothing
     } else {
@@ -189,7 +189,7 @@ bool SimulatedAdService::close() {
     std::lock_guard lock(mutex_);
     if (!shown_.any) return false;
     double t = nowLocked();
-    if (shown_.kind == Kind::Interstitial && t - shownSince_ < double(settings_.closeAfter)) return false;
+    if (shown_.kind == AdKind::Interstitial && t - shownSince_ < double(settings_.closeAfter)) return false;
     // A video closed before its end never ends: its end is made void.
     videoRunning_ = false;
     showTicket_ = ++tickets_;
@@ -205,15 +205,15 @@ void SimulatedAdService::setFill(std::optional<bool> fill) {
 
 bool SimulatedAdService::finishVideo() {
     std::lock_guard lock(mutex_);
-    if (!shown_.any || shown_.kind != Kind::Rewarded || !videoRunning_) return false;
+    if (!shown_.any || shown_.kind != AdKind::Rewarded || !videoRunning_) return false;
     // It ends now, as if its seconds had run out: completed, then the reward; the
     // closed report waits for the close button.
     double t = nowLocked();
     videoRunning_ = false;
     videoEndsAt_ = t;
     showTicket_ = ++tickets_;
-    schedule(t, Action::Send, {Kind::Rewarded, ReportType::Completed, 0});
-    schedule(t, Action::Send, {Kind::Rewarded, ReportType::Reward, 0});
+    schedule(t, Action::Send, {AdKind::Rewarded, ReportType::Completed, 0});
+    schedule(t, Action::Send, {AdKind::Rewarded, ReportType::Reward, 0});
     return true;
 }
 
@@ -254,8 +254,8 @@ void SimulatedAdService::carryOut(const Scheduled& s) {
         case Action::EndVideo:
             if (s.ticket != showTicket_ || !videoRunning_) return;
             videoRunning_ = false;
-            sink_({Kind::Rewarded, ReportType::Completed, 0});
-            sink_({Kind::Rewarded, ReportType::Reward, 0});
+            sink_({AdKind::Rewarded, ReportType::Completed, 0});
+            sink_({AdKind::Rewarded, ReportType::Reward, 0});
             return;
     }
 }

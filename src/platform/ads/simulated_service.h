@@ -91,9 +91,9 @@ private:
 
     double nowLocked() const;
     void schedule(double at, Action a, Report r, uint64_t ticket = 0, bool success = false);
-    void startLoad(Kind kind, uint32_t ad, AdState& st);
-    AdState* stateOf(Kind kind, uint32_t ad);
-    void startShow(Kind kind, uint32_t ad);
+    void startLoad(AdKind kind, uint32_t ad, AdState& st);
+    AdState* stateOf(AdKind kind, uint32_t ad);
+    void startShow(AdKind kind, uint32_t ad);
     bool popDue(double now, Scheduled& out);
     void run();
     void carryOut(const Scheduled& s);  // worker thread, lock held

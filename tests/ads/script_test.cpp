@@ -30,12 +30,12 @@ app::Options headless(const std::string& script, const std::string& trace) {
 // Runs a script; `at` holds what the test itself does at given times (what a
 // player's taps on buttons would do before the game has them).
 std::string run(const std::string& name, const std::string& script,
-                std::map<double, std::function<void()>> at = {}) {
+                std::map<double, std::function<void()>> at = {}, int scene = 1) {
     app::Options o = headless(writeTemp(name + ".txt", script), ::testing::TempDir() + name + ".jsonl");
     {
         app::Session s(o);
         s.loadScript();
-        s.begin();
+        s.begin(scene);
         do {
             while (!at.empty() && at.begin()->first <= s.engine().time() + 1e-9) {
                 at.begin()->second();
@@ -148,4 +148,15 @@ TEST(AdScript, AWatchedVideoRevivesTheShipInAHeadlessGame) {
                             R"("ev":"ad","op":"reward","kind":"rewarded"})",
                             R"("ev":"ad","op":"closed","kind":"rewarded"})"}));
     EXPECT_EQ(*std::next(at), R"("ev":"ad","op":"load","kind":"rewarded"})");
+}
+
+TEST(AdScript, AFailedLoadAtTheMenuIsDropped) {
+    std::string trace = run("menu_failure", "0 ads fill off\n3 dump\n3 quit\n", {}, 0);
+    Lines ads = linesOf(trace, "ad");
+    EXPECT_NE(std::find(ads.begin(), ads.end(), R"("ev":"ad","op":"failed","kind":"rewarded"})"), ads.end());
+    Lines states = linesOf(trace, "state");
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_NE(states[0].find(R"("scene":0,"tillAd":3,"rewardedReady":false,"ad":null,"banner":false)"),
+              std::string::npos)
+        << states[0];
 }

@@ -27,7 +27,8 @@ test: deps-test
 	cmake --build $(BUILD) -j $(JOBS)
 	@[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DSKY_WERROR=ON -DSKY_REAL_PLATFORM=OFF -DSKY_TSAN=ON
 	cmake --build build-tsan --target test_ads -j $(JOBS)
-	TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./build-tsan/test_ads --gtest_brief=1
+	mkdir -p build-tsan/test-tmp
+	TSAN_OPTIONS="halt_on_error=1 exitcode=66" TEST_TMPDIR=$(CURDIR)/build-tsan/test-tmp/ ./build-tsan/test_ads --gtest_brief=1
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build

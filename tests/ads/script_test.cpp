@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "app/session.h"
+#include "platform/ads/ads.h"
+#include "game/game_manager.h"
+#include "game/scene_loader.h"
 #include "hud/gui_script.h"
 #include "player/player.h"
 #include "../support/files.h"
@@ -159,4 +162,35 @@ TEST(AdScript, AFailedLoadAtTheMenuIsDropped) {
     EXPECT_NE(states[0].find(R"("scene":0,"tillAd":3,"rewardedReady":false,"ad":null,"banner":false)"),
               std::string::npos)
         << states[0];
+}
+
+// The banner stands with the menu: hidden as the endless game is asked for (from
+// the menu's button or by a restart), shown again when the loader brings the
+// menu; a restart counts toward the interstitial like any change.
+TEST(AdScript, TheBannerGoesWithTheGameAndComesBackWithTheMenu) {
+    const std::string script =
+        "0 ads fill on\n"
+        "3 dump\n"       // the menu at launch: banner up
+        "4.1 dump\n"     // in the game
+        "5.1 dump\n"     // restarted
+        "6 back\n"       // to the menu: the third change
+        "6.5 dump\n"
+        "6.5 quit\n";
+    bool hiddenAtOnce = false;
+    auto startGame = [&] {
+        SceneLoader::instance->loadEndless();
+        hiddenAtOnce = !sky::ads::Ads::current()->bannerVisible();  // before the load takes effect
+    };
+    auto restart = [] { GameManager::instance->restart(); };
+    std::string trace = run("banner", script, {{4.0, startGame}, {5.0, restart}}, 0);
+    EXPECT_TRUE(hiddenAtOnce);
+    Lines states = linesOf(trace, "state");
+    ASSERT_EQ(states.size(), 4u);
+    const char* expected[] = {
+        R"("scene":0,"tillAd":3,"rewardedReady":true,"ad":null,"banner":true)",
+        R"("scene":1,"tillAd":2,"rewardedReady":true,"ad":null,"banner":false)",
+        R"("scene":1,"tillAd":1,"rewardedReady":true,"ad":null,"banner":false)",
+        R"("scene":0,"tillAd":3,"rewardedReady":true,"ad":"interstitial","banner":true)",
+    };
+    for (size_t i = 0; i < 4; ++i) EXPECT_NE(states[i].find(expected[i]), std::string::npos) << states[i];
 }

@@ -33,10 +33,8 @@ void AdManager::awake() {
 }
 
 void AdManager::start() {
-    if (ads::Ads* service = ads::Ads::current()) {
-        service->initialize(appID);
-        requestAds();
-    }
+    ads::Ads::of(engine()).initialize(appID);
+    requestAds();
     Prefs& p = engine().prefs();
     alreadyPlayed = p.getInt("played");
     tillAd = alreadyPlayed >= 1 ? p.getInt("ad") : tillAdMax;
@@ -49,7 +47,7 @@ void AdManager::requestAds() {
     requestRewarded();
     showBanner();
     // Once per launch, since only the first manager of a launch starts.
-    ads::Ads* service = ads::Ads::current();
+    ads::Ads* service = &ads::Ads::of(engine());
     service->OnRewarded.subscribe(this, [this] { rewardPlayer(); });
     service->OnRewardedFailedToLoad.subscribe(this, [this] { adFailedToLoad(); });
     service->OnRewardedClosed.subscribe(this, [this] { rewardedClosed(); });
@@ -57,29 +55,26 @@ void AdManager::requestAds() {
 }
 
 void AdManager::requestInterstitial() {
-    ads::Ads* service = ads::Ads::current();
-    if (!service) return;
+    ads::Ads* service = &ads::Ads::of(engine());
     inter = service->createInterstitial(interstitialID);
     service->load(inter);
 }
 
 void AdManager::requestBanner() {
-    ads::Ads* service = ads::Ads::current();
-    if (!service) return;
+    ads::Ads* service = &ads::Ads::of(engine());
     banner = service->createBanner(bannerID, ads::BannerSize::Standard, ads::BannerPosition::Bottom);
     service->load(banner);
 }
 
 void AdManager::requestRewarded() {
-    rewarded = ads::Ads::current();
-    if (rewarded) rewarded->loadRewarded(rewardedID);
+    rewarded = &ads::Ads::of(engine());
+    rewarded->loadRewarded(rewardedID);
 }
 
 bool AdManager::rewardedReady() const { return rewarded && rewarded->rewardedLoaded(); }
 
 void AdManager::showInterstitial() {
-    ads::Ads* service = ads::Ads::current();
-    if (!service) return;
+    ads::Ads* service = &ads::Ads::of(engine());
     if (service->isLoaded(inter)) service->show(inter);
     requestInterstitial();
 }
@@ -98,11 +93,11 @@ void AdManager::showRewarded() {
 }
 
 void AdManager::showBanner() {
-    if (ads::Ads* service = ads::Ads::current()) service->show(banner);
+    ads::Ads::of(engine()).show(banner);
 }
 
 void AdManager::hideBanner() {
-    if (ads::Ads* service = ads::Ads::current()) service->hide(banner);
+    ads::Ads::of(engine()).hide(banner);
 }
 
 void AdManager::tryAd() {

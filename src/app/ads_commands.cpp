@@ -23,9 +23,8 @@ RegisterSessionExtension ext([](Session& s) {
     ads::SimulatedSettings settings;
     settings.clock = s.options().headless ? ads::ServiceClock::GameTime : ads::ServiceClock::RealTime;
     settings.seed = s.options().seed * 0x9e3779b97f4a7c15ull ^ 0xad5eedull;
-    // The commands keep the facility alive for as long as the session has its
-    // commands, which go before its engine does.
-    auto service = std::make_shared<ads::Ads>(s.engine(), settings);
+    // The engine owns it, for the whole of the session.
+    ads::Ads* service = &s.engine().install(std::make_unique<ads::Ads>(s.engine(), settings));
     auto onOff = [](const std::vector<std::string>& a) -> std::string {
         return a.size() == 2 && a[0] == "fill" && (a[1] == "on" || a[1] == "off") ? "" : "ads takes 'fill on' or 'fill off'";
     };

@@ -26,19 +26,21 @@ struct Recorder final : audio::AudioOut {
 };
 
 struct Facility : ::testing::Test {
-    Recorder out;
-    audio::ScopedOutput scoped{&out};
     std::ostringstream trace;
     Engine e;
-    input::Input& in = input::Input::instance();
-    ads::Ads service{e, {.clock = ads::ServiceClock::GameTime, .seed = 3, .minLatency = 1, .maxLatency = 1}};
+    Recorder& out = e.install(std::make_unique<Recorder>());
+    input::Input& in = input::Input::of(e);
+    ads::Ads& service =
+        e.install(std::make_unique<ads::Ads>(e, ads::SimulatedSettings{.clock = ads::ServiceClock::GameTime,
+                                                                       .seed = 3,
+                                                                       .minLatency = 1,
+                                                                       .maxLatency = 1}));
     ads::Interstitial inter;
     std::vector<std::string> events;
 
     void SetUp() override {
         e.trace().setSink(&trace);
         e.setScreen({540, 960});
-        in.install(e);
         service.setFill(true);
         GameObject* owner = e.create("listener");
         auto* probe = owner->addComponent<AudioSource>();

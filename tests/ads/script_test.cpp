@@ -178,8 +178,9 @@ TEST(AdScript, TheBannerGoesWithTheGameAndComesBackWithTheMenu) {
         "6.5 quit\n";
     bool hiddenAtOnce = false;
     auto startGame = [&] {
-        SceneLoader::instance->loadEndless();
-        hiddenAtOnce = !sky::ads::Ads::current()->bannerVisible();  // before the load takes effect
+        SceneLoader* loader = SceneLoader::instance.get();
+        loader->loadEndless();
+        hiddenAtOnce = !sky::ads::Ads::of(loader->engine()).bannerVisible();  // before the load takes effect
     };
     auto restart = [] { GameManager::instance->restart(); };
     std::string trace = run("banner", script, {{4.0, startGame}, {5.0, restart}}, 0);

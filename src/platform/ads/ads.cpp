@@ -1,13 +1,10 @@
 #include "platform/ads/ads.h"
 
 #include "platform/audio/output.h"
+#include "platform/core/screen.h"
 #include "platform/input/input.h"
 
 namespace sky::ads {
-
-namespace {
-Ads* g_current = nullptr;
-}
 
 // Posted reports hold this rather than the facility, so a report still queued
 // when the facility goes finds it gone and is dropped.
@@ -24,19 +21,17 @@ Ads::Ads(Engine& e, SimulatedSettings settings) : engine_(e), inbox_(std::make_s
         });
     };
     service_ = std::make_unique<SimulatedAdService>(settings, std::move(sink));
-    e.addSystem(this);
-    g_current = this;
 }
 
 Ads::~Ads() {
     service_.reset();  // the worker has stopped before anything else goes
     inbox_->owner = nullptr;
-    holdScreen(false);
-    engine_.removeSystem(this);
-    if (g_current == this) g_current = nullptr;
 }
 
-Ads* Ads::current() { return g_current; }
+Ads& Ads::of(Engine& e) {
+    if (Ads* a = e.find<Ads>()) return *a;
+    return e.install(std::make_unique<Ads>(e, SimulatedSettings{}));
+}
 
 void Ads::trace(const char* op, AdKind kind) { engine_.trace().line("ad").str("op", op).str("kind", kindName(kind)); }
 
@@ -103,8 +98,8 @@ bool Ads::close() {
 void Ads::holdScreen(bool up) {
     if (up == screenHeld_) return;
     screenHeld_ = up;
-    input::Input::instance().setOverlayHold(up);
-    audio::setMuted(up);
+    input::Input::of(engine_).setOverlayHold(up);
+    audio::output(engine_).mute(up);
 }
 
 void Ads::deliver(const Report& r) {
@@ -124,10 +119,10 @@ void Ads::collectReports(Engine& e) { service_->advanceTo(e.time()); }
 void Ads::animate(Engine& e, float) {
     // The ad on the screen takes the touches the game does not see.
     if (!screenHeld_) return;
-    const input::Input& in = input::Input::instance();
+    const input::Input& in = input::Input::of(e);
     bool pressed = in.overlayBack();
-    float sx = float(e.screen().width) / 540.f, sy = float(e.screen().height) / 960.f;
-    input::ScreenRect button{kCloseX * sx, kCloseY * sy, kCloseSize * sx, kCloseSize * sy};
+    ScreenScale k = referenceScale(e.screen());
+    input::ScreenRect button{kCloseX * k.x, kCloseY * k.y, kCloseSize * k.x, kCloseSize * k.y};
     for (const input::Touch& t : in.overlayTouches())
         if (t.phase == input::TouchPhase::Began && button.contains(t.x, t.y)) pressed = true;
     if (pressed) close();

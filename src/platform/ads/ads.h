@@ -13,8 +13,9 @@
 // button sits at the top right of the screen; a tap on it, or the back key,
 // closes the ad once the button is there.
 //
-// Made by whoever runs the engine (the session, a test) and destroyed before the
-// engine; one at a time per process, reached through Ads::current().
+// The engine's advertising service (slot Ads): the session installs one on the
+// clock its run needs, seeded from --seed; an engine asked without one gets the
+// game-time service with seed 1.
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,12 +40,14 @@ struct Banner {
 
 class Ads final : public EngineSystem {
 public:
+    static constexpr ServiceSlot kSlot = ServiceSlot::Ads;
+    // The engine's service; the first call installs the game-time one.
+    static Ads& of(Engine& e);
+    // Made to be installed in `e`.
     Ads(Engine& e, SimulatedSettings settings);
     ~Ads() override;
     Ads(const Ads&) = delete;
     Ads& operator=(const Ads&) = delete;
-    // The facility of this process, or null when none is made.
-    static Ads* current();
 
     // --- what the game asks, on the logic thread ---
     void initialize(const std::string& appId);
@@ -78,7 +81,7 @@ public:
     bool bannerVisible() const { return service_->bannerVisible(); }
     SimulatedAdService& service() { return *service_; }
 
-    // The close button, in pixels of the 540x960 reference screen (origin bottom left).
+    // The close button, in pixels of the reference screen (origin bottom left).
     static constexpr float kCloseX = 460, kCloseY = 870, kCloseSize = 70;
 
     // EngineSystem

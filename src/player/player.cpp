@@ -79,7 +79,7 @@ Routine Player::showDeathScreen() {
 }
 
 void Player::addScore(int s, const Component& enemy) {
-    score += s;
+    score = saturatingAdd(score, s);
     if (GUIscript* gui = GUIscript::instance.get()) {
         gui->spawnScoreRewardText(s, enemy.gameObject()->position());
         gui->updateScore(score);

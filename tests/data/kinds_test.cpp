@@ -19,6 +19,7 @@ public:
             .field("steps", &Lamp::steps).atLeast(1)
             .field("levels", &Lamp::levels).range(0, 10)
             .call("switchOn", &Lamp::switchOn)
+            .call("dim", [](Lamp& l) { l.brightness = 0.1f; })
             .event("OnSwitched", &Lamp::OnSwitched);
     }
     float brightness = 0.25f;
@@ -106,6 +107,8 @@ TEST(Kinds, CallsAndEventsBoundInSceneDataReachTheirKinds) {
     EXPECT_EQ(desk->switchedOn, 2);
     EXPECT_EQ(deskRaised, 1);
     EXPECT_TRUE(CallBinding::to(desk->gameObject(), "Lamp.noSuchThing").empty());
+    EXPECT_TRUE(CallBinding::to(desk->gameObject(), "Lamp.dim").invoke());
+    EXPECT_FLOAT_EQ(desk->brightness, 0.1f);
     EXPECT_EQ(findEvent(*desk->gameObject(), "Switch.OnSwitched"), nullptr);
 
     // A binding to an object that has gone does nothing.

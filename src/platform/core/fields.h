@@ -202,6 +202,9 @@ public:
     decltype(auto) field(A&&... a) { return k_.field(std::forward<A>(a)...); }
     template <class C>
     Kind<T>& call(std::string name, void (C::*fn)()) { return k_.call(std::move(name), fn); }
+    template <class F>
+        requires(std::is_invocable_v<F&, T&> && !std::is_member_function_pointer_v<F>)
+    Kind<T>& call(std::string name, F fn) { return k_.call(std::move(name), std::move(fn)); }
     template <class C>
     Kind<T>& event(std::string name, Event C::*e) { return k_.event(std::move(name), e); }
 
@@ -238,6 +241,14 @@ public:
         requires std::is_base_of_v<C, T>
     Kind& call(std::string name, void (C::*fn)()) {
         k_.operations.push_back({std::move(name), [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});
+        return *this;
+    }
+    // An operation that is not a plain member, e.g. one with its argument fixed:
+    //   k.call("loadMenu", [](SceneLoader& s) { s.loadScene(0); })
+    template <class F>
+        requires(std::is_invocable_v<F&, T&> && !std::is_member_function_pointer_v<F>)
+    Kind& call(std::string name, F fn) {
+        k_.operations.push_back({std::move(name), [fn](Component& c) mutable { fn(static_cast<T&>(c)); }});
         return *this;
     }
 

@@ -121,7 +121,7 @@ private:
 struct Reader {
     Engine& e;
     std::vector<std::unique_ptr<GameData::Pending>>& pending;
-    const std::set<std::string>* clips = nullptr;
+    const std::map<std::string, std::set<std::string>>* known = nullptr;
 
     [[noreturn]] void fail(const GameData::Pending& p, const std::string& field, const std::string& what) {
         std::string where = p.label + ": " + (p.path.empty() ? "(root)" : p.path);
@@ -313,8 +313,9 @@ Template JsonValue::templ(const std::string& name) const {
 }
 
 bool JsonValue::known(std::string_view list, const std::string& name) const {
-    if (list != "sound") return true;
-    return !r_.clips || r_.clips->empty() || r_.clips->count(name);
+    if (!r_.known) return true;
+    auto it = r_.known->find(std::string(list));
+    return it == r_.known->end() || it->second.empty() || it->second.count(name);
 }
 
 }  // namespace
@@ -501,7 +502,7 @@ void GameData::addSceneText(int index, const std::string& text, const std::strin
 
 void GameData::resolve() {
     buildTemplates();
-    Reader r{e_, pending_, &clips_};
+    Reader r{e_, pending_, &known_};
     for (auto& p : pending_) r.setFields(*p);
     pending_.clear();
 }

@@ -233,14 +233,13 @@ public:
             f.numbers = [m](const Component& c, std::vector<double>& out) {
                 SceneValue<V>::numbers(static_cast<const C&>(c).*m, out);
             };
-        k_.fields.push_back(std::move(f));
-        return FieldStep<T, V>(*this, k_.fields.size() - 1);
+        return FieldStep<T, V>(*this, put(k_.fields, std::move(f)));
     }
 
     template <class C>
         requires std::is_base_of_v<C, T>
     Kind& call(std::string name, void (C::*fn)()) {
-        k_.operations.push_back({std::move(name), [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});
+        put(k_.operations, {std::move(name), [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});
         return *this;
     }
     // An operation that is not a plain member, e.g. one with its argument fixed:
@@ -248,20 +247,32 @@ public:
     template <class F>
         requires(std::is_invocable_v<F&, T&> && !std::is_member_function_pointer_v<F>)
     Kind& call(std::string name, F fn) {
-        k_.operations.push_back({std::move(name), [fn](Component& c) mutable { fn(static_cast<T&>(c)); }});
+        put(k_.operations, {std::move(name), [fn](Component& c) mutable { fn(static_cast<T&>(c)); }});
         return *this;
     }
 
     template <class C>
         requires std::is_base_of_v<C, T>
     Kind& event(std::string name, Event C::*e) {
-        k_.events.push_back({std::move(name), [e](Component& c) -> Event& { return static_cast<C&>(c).*e; }});
+        put(k_.events, {std::move(name), [e](Component& c) -> Event& { return static_cast<C&>(c).*e; }});
         return *this;
     }
 
 private:
     template <class, class>
     friend class FieldStep;
+    // A name a base declared already is declared anew (a derived kind's own range,
+    // its own version of an operation); otherwise the entry is added.
+    template <class L>
+    static size_t put(L& list, typename L::value_type x) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == x.name) {
+                list[i] = std::move(x);
+                return i;
+            }
+        list.push_back(std::move(x));
+        return list.size() - 1;
+    }
     ComponentKind& k_;
 };
 

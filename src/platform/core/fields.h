@@ -293,6 +293,9 @@ template <class T>
 void defineChain(ComponentKind& k) {
     if constexpr (!std::is_void_v<typename T::BaseKind>) {
         using B = typename T::BaseKind;
+        static_assert(std::is_base_of_v<Derived<T, B>, T>,
+                      "a class between two kinds derives through Derived<Self, Base> too, "
+                      "or the registration would skip its base's fields");
         defineChain<B>(k);
         if constexpr (HasKindName<B>)
             if (k.lineage.empty() || k.lineage.back() != B::kKind) k.lineage.push_back(B::kKind);

@@ -188,11 +188,15 @@ TEST(PhysicsComponents, TemplatesCopyCollidersAndTheWorldEndsWithThem) {
     b->name = "b";
     s.frames(1);
     EXPECT_EQ(s.log.lines, (std::vector<std::string>{"enemy>a", "a>enemy", "enemy>b", "b>enemy", "a>b", "b>a"}));
-    ASSERT_NE(PhysicsSystem::find(s.engine), nullptr);
+    PhysicsSystem* physics = PhysicsSystem::find(s.engine);
+    ASSERT_NE(physics, nullptr);
+    physics->setGravity({0, 0, 0});
     s.engine.loadSceneNow(0);  // no scene source: everything goes
-    EXPECT_EQ(PhysicsSystem::find(s.engine), nullptr);
+    EXPECT_EQ(physics->colliderCount(), 0u);
+    EXPECT_EQ(physics->world().gravity(), (Vec3{0, -9.81f, 0})) << "a fresh world";
     s.box("late", {0, 0, 0}, {1, 1, 1});
-    EXPECT_NE(PhysicsSystem::find(s.engine), nullptr);
+    EXPECT_EQ(PhysicsSystem::find(s.engine), physics);
+    EXPECT_EQ(physics->colliderCount(), 1u);
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ struct FilePrefsOptions {
 // folder, a FIFO, a device, a socket, a symbolic link) is left alone: one line
 // on `warnings`, and the records live in memory for the run. So does a second
 // game on the same file while the first runs (an advisory lock on
-// <file>.lock), after reading what the first one saved.
+// <file>.lock, waited for half a second in case the first is just quitting),
+// after reading what the first one saved.
 //
 // A file that cannot be read whole is set aside as <file>.bad-1, -2, ... (an
 // earlier one is never replaced) with one line on `warnings`; the values that

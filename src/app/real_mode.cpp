@@ -24,9 +24,7 @@
 #include "platform/sdl/events.h"
 #include "platform/sdl/gl_window.h"
 #include "platform/sdl/sdl_audio.h"
-#if __has_include("platform/input/input.h")
 #include "platform/input/input.h"
-#endif
 
 namespace sky::app {
 namespace {
@@ -59,56 +57,6 @@ RegisterSessionExtension screenshotCommand([](Session& s) {
         g_screenshots->wholeWindow = l.args.size() == 2;
     });
 });
-
-#if __has_include("platform/input/input.h")
-// The window's touches and back key go to the engine's input facility, which
-// makes each frame's touches with their phases (the session installs it).
-class WindowInput final : public sdl::TouchSink {
-public:
-    void down(int f, float x, float y) override {
-        held_.push_back(f);
-        input::Input::instance().feedTouch(f, input::TouchPhase::Began, x, y);
-    }
-    void move(int f, float x, float y) override { input::Input::instance().feedTouch(f, input::TouchPhase::Moved, x, y); }
-    void up(int f, float x, float y) override {
-        std::erase(held_, f);
-        input::Input::instance().feedTouch(f, input::TouchPhase::Ended, x, y);
-    }
-    void cancelAll() override {
-        for (int f : held_) input::Input::instance().feedTouchEnd(f, input::TouchPhase::Cancelled);
-        held_.clear();
-    }
-    void back() { input::Input::instance().feedBack(); }
-    void attach(Engine&) {}
-    void detach(Engine&) {}
-
-private:
-    std::vector<int> held_;
-};
-#else
-// Until the engine has an input facility, the window keeps the touches itself.
-class WindowInput final : public sdl::TouchSink, public EngineSystem {
-public:
-    void down(int f, float x, float y) override { tracker_.down(f, x, y); }
-    void move(int f, float x, float y) override { tracker_.move(f, x, y); }
-    void up(int f, float x, float y) override { tracker_.up(f, x, y); }
-    void cancelAll() override { tracker_.cancelAll(); }
-    void back() { backDown_ = true; }
-    void attach(Engine& e) { e.addSystem(this); }
-    void detach(Engine& e) { e.removeSystem(this); }
-    void readInput(Engine&) override {
-        tracker_.frame(touches);
-        backPressed = backDown_;
-        backDown_ = false;
-    }
-    std::vector<sdl::FrameTouch> touches;  // this frame's, first finger first
-    bool backPressed = false;
-
-private:
-    sdl::TouchTracker tracker_;
-    bool backDown_ = false;
-};
-#endif
 
 std::filesystem::path soundsFile(const Options& o) {
     namespace fs = std::filesystem;
@@ -153,10 +101,11 @@ bool openDisplay(const Options& o, bool hidden, Display& d) {
 int runWindowed(const Options& o) {
     Display d;
     if (!openDisplay(o, false, d)) return 1;
-    std::unique_ptr<audio::AudioOut> sound = sdl::openAudioOrSilence(soundsFile(o).string());
-    audio::ScopedOutput soundOut(sound.get());
     try {
         Session s(o);
+        Engine& e = s.engine();
+        // The window's services: its sound device, its drawing and its touches.
+        e.install(sdl::openAudioOrSilence(soundsFile(o).string()));
         s.loadScript();
         Screenshots shots;
         g_screenshots = &shots;
@@ -164,7 +113,7 @@ int runWindowed(const Options& o) {
             ~Reset() { g_screenshots = nullptr; }
         } reset;
 
-        render::RenderSystem drawing(*d.renderer);
+        render::RenderSystem& drawing = e.install(std::make_unique<render::RenderSystem>(*d.renderer));
         drawing.beforeDraw = [&](const render::RenderFrame& f) {
             if (d.glyphs->need(f.ui)) d.renderer->setFont(d.glyphs->atlas());
         };
@@ -177,10 +126,7 @@ int runWindowed(const Options& o) {
                 std::cerr << "skyshaft: cannot write the screenshot '" << shots.pending << "'\n";
             shots.pending.clear();
         };
-        WindowInput input;
-        Engine& e = s.engine();
-        input.attach(e);
-        e.addSystem(&drawing);
+        input::Input& input = input::Input::of(e);
         e.setScreen(d.renderer->screen());
         s.begin();
 
@@ -190,7 +136,7 @@ int runWindowed(const Options& o) {
             sdl::WindowEvents we;
             pump.poll(*d.window, d.renderer->playArea(), input, we);
             if (we.quit) break;
-            if (we.backPressed) input.back();
+            if (we.backPressed) input.feedBack();
             if (we.resized) {
                 int w = 0, h = 0;
                 d.window->drawableSize(w, h);
@@ -208,8 +154,6 @@ int runWindowed(const Options& o) {
             double floor = we.minimized ? 0.05 : kMinFrameSeconds;
             if (spent < floor) std::this_thread::sleep_for(std::chrono::duration<double>(floor - spent));
         }
-        e.removeSystem(&drawing);
-        input.detach(e);
         s.finish();
         return 0;
     } catch (const ScriptError& err) {

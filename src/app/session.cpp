@@ -40,10 +40,10 @@ Session::Session(const Options& o) : opts_(o), data_(engine_) {
     });
     addDumpField([this](Trace::Line& l) {
         Prefs& p = engine_.prefs();
-        l.integer("best", p.getInt("best"))
-            .integer("streak", p.getInt("streak"))
-            .integer("games", p.getInt("games"))
-            .integer("cubes", p.getInt("cubes"));
+        l.integer("best", p.getInt(records::kBest))
+            .integer("streak", p.getInt(records::kStreak))
+            .integer("games", p.getInt(records::kGames))
+            .integer("cubes", p.getInt(records::kCubes));
     });
     // Extensions register from static objects in several files; the order they end
     // up in is the link order, so they must not depend on each other.

@@ -250,7 +250,7 @@ CameraView gameCamera() {
     d.loadFolder(data::defaultDataDir());
     e.setSceneSource(&d);
     e.loadSceneNow(1);
-    Camera* cam = Camera::main();
+    Camera* cam = Camera::main(e);
     return cam ? cam->view() : CameraView{};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The persistent integer store: what must survive a relaunch goes through it.
-// It knows nothing about what the keys mean; the game defines them.
+// The store itself knows nothing about what the keys mean; the game's records
+// are named once, below, and every reader and writer uses these names.
 
 #include <array>
 #include <cstdint>
@@ -107,5 +108,15 @@ void parsePrefsText(const std::string& text, const PrefsKeySet& known, PrefsValu
 
 // $XDG_DATA_HOME/skyshaft/prefs.json, else ~/.local/share/skyshaft/prefs.json.
 std::filesystem::path defaultPrefsPath();
+
+// The game's records. These are the names in the players' stored files: never
+// rename one.
+namespace records {
+inline constexpr std::string_view kBest = "best";          // the best score
+inline constexpr std::string_view kStreak = "streak";      // the longest streak
+inline constexpr std::string_view kGames = "games";        // games played
+inline constexpr std::string_view kCubes = "cubes";        // cubes destroyed, all games
+inline constexpr std::string_view kGraphics = "graphics";  // 0: full graphics; any other: low
+}  // namespace records
 
 }  // namespace sky

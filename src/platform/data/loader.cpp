@@ -82,9 +82,11 @@ struct GameData::Pending {
 
 namespace {
 
+// As the file would write it: a float field's 0.02 (0.0199999995...) as 0.02,
+// an int's 2147483647 in full.
 std::string formatNumber(double x) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", x);
+    std::snprintf(buf, sizeof buf, double(float(x)) == x ? "%.7g" : "%.10g", x);
     return buf;
 }
 
@@ -218,8 +220,10 @@ struct Reader {
     void checkRange(const GameData::Pending& p, const std::string& field, const FieldInfo& fi, const Component& c) {
         std::vector<double> values;
         fi.numbers(c, values);
+        // Compared in single precision too, so a float field set to a bound (0.02
+        // is stored as 0.0199999995...) is inside its range.
         for (double x : values)
-            if ((fi.min && x < *fi.min) || (fi.max && x > *fi.max))
+            if ((fi.min && x < *fi.min && float(x) < float(*fi.min)) || (fi.max && x > *fi.max && float(x) > float(*fi.max)))
                 fail(p, field, "value " + formatNumber(x) + " is outside the valid range " +
                                    (fi.min ? "[" + formatNumber(*fi.min) : "(-inf") + ", " +
                                    (fi.max ? formatNumber(*fi.max) + "]" : "inf)"));

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/balance.h"
 #include "app/options.h"
 #ifdef SKY_HAVE_REAL_PLATFORM
 #include "app/real_mode.h"
@@ -49,6 +50,7 @@ int run(int argc, char** argv) {
         std::cout << "skyshaft " << SKY_VERSION << "\n";
         return 0;
     }
+    if (o.balance > 0) return runBalance(o);
     if (o.headless) return runHeadless(o);
 #ifdef SKY_HAVE_REAL_PLATFORM
     if (o.benchRender) return runBenchRender(o);

@@ -16,6 +16,9 @@ std::string usage() {
            "  --prefs FILE         file of the stored records (default: the user's data directory)\n"
            "  --data DIR           the game's data folder\n"
            "  --autoplay           let a simple bot play through the touch input\n"
+           "  --balance N          play N headless games with the bot on all cores and print\n"
+           "                       a table of how they went (seeds from --seed, --until caps\n"
+           "                       each game, 1200 s by default)\n"
            "  --fullscreen         open the window full screen\n"
            "  --font FILE          TrueType font for the game's texts\n"
            "  --bench-render       draw the heaviest scene repeatedly and report frame times\n"
@@ -82,6 +85,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         else if (a == "--bench-render") flag(o.benchRender);
         else if (a == "--seed") {
             if (take() && !parseUint(value, o.seed)) r.error = "--seed needs a whole number, got '" + value + "'";
+        } else if (a == "--balance") {
+            uint64_t v = 0;
+            if (take()) {
+                if (parseUint(value, v) && v >= 1 && v <= 1000000) o.balance = int(v);
+                else r.error = "--balance needs a number of games from 1 to 1000000, got '" + value + "'";
+            }
         } else if (a == "--until") {
             double v;
             if (take()) {

@@ -15,6 +15,7 @@ struct Options {
     bool autoplay = false;
     bool benchRender = false;
     uint64_t seed = 1;
+    int balance = 0;  // --balance N: games to simulate; 0: none
     std::optional<double> until;  // seconds of game time
     std::string script;
     std::string trace;  // file, or "-" for stdout

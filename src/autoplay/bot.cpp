@@ -22,6 +22,7 @@ constexpr float kShipHalf = 0.45f;
 constexpr float kHorizon = 1.6f;
 // Bullets take time to climb: a target must be at least this far from the ship.
 constexpr float kShootLead = 1.1f;
+constexpr float kLowRow = -3;
 
 bool onScreen(const Camera& cam, Vec3 world, render::ScreenSize s) {
     Vec3 p = cam.worldToScreenPoint(world);
@@ -122,9 +123,12 @@ float Bot::danger(float shipX, float shipY, float targetX) const {
         };
         float a = at(t1), b = at(t2);
         float lo = std::min(a, b), hi = std::max(a, b);
-        float x = s.pos.x + s.vel.x * (t1 + t2) * 0.5f;
+        // What it sweeps across while it is in the ship's row: a point for what falls
+        // straight, a stretch for a bullet flying sideways along the row.
+        float x1 = s.pos.x + s.vel.x * t1, x2 = s.pos.x + s.vel.x * std::min(t2, kHorizon);
+        float xlo = std::min(x1, x2), xhi = std::max(x1, x2);
         float clear = reach + (s.shootable ? kMargin : kBulletMargin);
-        float dist = x < lo ? lo - x : (x > hi ? x - hi : 0);
+        float dist = xhi < lo ? lo - xhi : (xlo > hi ? xlo - hi : 0);
         if (dist < clear) cost += (clear - dist) * 100.f / (0.3f + t1);
     }
     return cost;
@@ -217,9 +221,8 @@ void Bot::animate(Engine& e, float) {
         return;
     }
     // Low in its band, where the most time is left to see things coming.
-    const float rowY = -3;
     float x = chooseX(ship_.x, ship_.y);
-    moveFinger(ship_, {x, rowY, 0});
+    moveFinger(ship_, {x, kLowRow, 0});
 }
 
 }  // namespace sky::autoplay

@@ -43,7 +43,10 @@ Routine EnemyShooter::shoot() {
 BulletEnemy* EnemyShooter::fireBullet(Vec3 dir) {
     GameObject* o = engine().instantiate(bullet, gameObject()->position() + dir * 0.5f, Quat::identity());
     BulletEnemy* b = o ? o->getComponent<BulletEnemy>() : nullptr;
-    if (b) b->MoveDirection(dir);
+    if (b) {
+        b->MoveDirection(dir);
+        b->firedBy = gameObject()->name;
+    }
     return b;
 }
 

@@ -4,6 +4,7 @@
 // Until then the score and the streak show on plain labels, and the end of a game
 // shows one line that says how to go on.
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
@@ -64,6 +65,16 @@ public:
         if (a) updateHpFill(1);
     }
     void updateHpFill(float amount) { bossFill = amount; }
+
+    // STAND-IN until the notification line arrives: it remembers the messages it
+    // would show, reached the way the real one is (`notifications->showNotification`).
+    struct NotificationLine {
+        std::vector<std::string> shown;
+        void showNotification(const std::string& message) { shown.push_back(message); }
+        NotificationLine* operator->() { return this; }
+        explicit operator bool() const { return true; }
+    };
+    NotificationLine notifications;
 
     Ref<UiText> txt_score;
     Ref<UiText> txt_streak;

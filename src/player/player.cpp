@@ -39,7 +39,7 @@ void Player::start() {
 }
 
 void Player::onCollisionEnter(GameObject& other) {
-    if (other.tag == "enemy") loseLife();
+    if (other.tag == "enemy") loseLifeTo(other.name);
 }
 
 void Player::Score(int s) {
@@ -49,6 +49,8 @@ void Player::Score(int s) {
 
 void Player::loseLife() {
     if (invincible) return;
+    livesLostTo.push_back(hitBy.empty() ? "unknown" : hitBy);
+    hitBy.clear();
     --lives;
     // A life lost while others remain has no effect of its own.
     if (lives > 0) return;

@@ -3,6 +3,9 @@
 // whether this game has had its revive, and the death sequence that ends in the
 // revive offer or the death screen. One ship per game scene, reached through
 // `instance`.
+#include <string>
+#include <vector>
+
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
@@ -55,6 +58,14 @@ public:
     void onCollisionEnter(GameObject& other) override;
 
     void loseLife();
+    // The same, saying what hit the ship, for the reports of what took each life.
+    void loseLifeTo(const std::string& cause) {
+        hitBy = cause;
+        loseLife();
+        hitBy.clear();
+    }
+    // What took each life so far this game, in order.
+    std::vector<std::string> livesLostTo;
     // `s` is the reward of the enemy that died; `enemy` is one of its components,
     // still alive, whose position shows the floating reward text.
     void addScore(int s, const Component& enemy);
@@ -64,6 +75,7 @@ public:
     void invincibleTime(float time);
 
 private:
+    std::string hitBy;
     Routine showDeathScreen();
     Routine setInvincible(float duration);
 };

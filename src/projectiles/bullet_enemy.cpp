@@ -21,7 +21,7 @@ void BulletEnemy::onTriggerEnter(GameObject& other) {
     // one life; it must leave and come back to cost another. The ship itself ignores
     // the call while it is invincible.
     if (other.tag != "player") return;
-    if (auto* p = other.getComponent<Player>()) p->loseLife();
+    if (auto* p = other.getComponent<Player>()) p->loseLifeTo(firedBy.empty() ? gameObject()->name : firedBy + " bullet");
 }
 
 }  // namespace sky

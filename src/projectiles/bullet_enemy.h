@@ -3,6 +3,8 @@
 // some patterns, a speed); it flies straight at direction x speed and costs the
 // ship one life each time it enters it. It never removes itself: it flies on
 // through the ship, and only the shield bubble or a boundary wall takes it away.
+#include <string>
+
 #include "projectiles/bullet.h"
 
 namespace sky {
@@ -18,6 +20,9 @@ public:
 
     void fixedUpdate() override;
     void onTriggerEnter(GameObject& other) override;
+
+    // The name of the enemy that fired it, for the reports of what took each life.
+    std::string firedBy;
 
 private:
     Vec3 moveDirection;

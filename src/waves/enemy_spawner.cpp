@@ -59,44 +59,70 @@ void EnemySpawner::spawnWave() {
         --skips;
         return;
     }
+    if (!forcedWave.empty()) {
+        const SpecialWave* w = findSpecialWave(forcedWave);
+        forcedWave.clear();
+        if (w) {
+            startSpecial(*w);
+            return;
+        }
+    }
     // While the next regular cube is to be gold, every call is a regular wave.
-    if (tillGold != 0 && specialWavesOn) {
-        if (wavesSpawned >= 5 && specialWave()) {
+    if (tillGold != 0) {
+        if (wavesSpawned >= 5 && trySpecial()) {
             --tillGold;
             --tillBoss;
             return;
         }
-        if (bossWave()) return;
+        if (tryBoss()) return;
     }
     regularWave();
 }
 
+// As the draws would start it: a non-boss special wave counts one step toward gold
+// and boss, a boss wave counts nothing here and resets the boss countdown when it
+// places the boss. Asked for while the next cube is to be gold, it leaves gold due.
+void EnemySpawner::startSpecial(const SpecialWave& w) {
+    if (!w.boss) {
+        if (tillGold > 0) --tillGold;
+        --tillBoss;
+    }
+    launch(w.start);
+}
+
+void EnemySpawner::launch(Routine (EnemySpawner::*starter)()) {
+    const auto& list = specialWaves();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].start == starter) ++specialWavesStarted[i];
+    startRoutine((this->*starter)());
+}
+
 // The special waves that may come instead of a regular one, each roll independent,
 // tried in this order; true when one was started.
-bool EnemySpawner::specialWave() {
+bool EnemySpawner::trySpecial() {
     Random& r = engine().random();
     if (wavesSpawned <= 19) {
         if (r.roll(0.9f)) {
-            startRoutine(spawnShrinker());
+            launch(&EnemySpawner::spawnShrinker);
             return true;
         }
         if (wavesSpawned < 10) return false;
     }
     if (r.roll(0.9f)) {
-        startRoutine(spawnDashers());
+        launch(&EnemySpawner::spawnDashers);
         return true;
     }
     if (wavesSpawned < 15) return false;
     if (r.roll(0.8f)) {
-        startRoutine(spawnShooters());
+        launch(&EnemySpawner::spawnShooters);
         return true;
     }
     if (r.roll(0.8f)) {
-        startRoutine(spawnShooters2());
+        launch(&EnemySpawner::spawnShooters2);
         return true;
     }
     if (r.roll(0.8f)) {
-        startRoutine(spawnSideWaysShooters());
+        launch(&EnemySpawner::spawnSideWaysShooters);
         return true;
     }
     return false;
@@ -104,19 +130,19 @@ bool EnemySpawner::specialWave() {
 
 // A boss may come once the boss countdown has run out. The boss wave resets the
 // countdown itself when it places the boss, not here.
-bool EnemySpawner::bossWave() {
+bool EnemySpawner::tryBoss() {
     if (tillBoss > 0 || wavesSpawned < 15) return false;
     Random& r = engine().random();
     if (r.roll(0.9f)) {
-        startRoutine(spawnTwister());
+        launch(&EnemySpawner::spawnTwister);
         return true;
     }
     if (r.roll(0.9f)) {
-        startRoutine(spawnTwister2());
+        launch(&EnemySpawner::spawnTwister2);
         return true;
     }
     if (r.roll(0.9f)) {
-        startRoutine(spawnShooterTriple());
+        launch(&EnemySpawner::spawnShooterTriple);
         return true;
     }
     return false;

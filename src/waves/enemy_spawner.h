@@ -5,6 +5,8 @@
 // countdowns, waves so far, extra lives, the wave interval and descent speed that
 // every kill tightens), holds the next wave back while certain enemies are still on
 // the field, and clears the field for a revive.
+#include <array>
+#include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -50,11 +52,9 @@ public:
     int wavesBetweenLevelUp = 10;
     int hpIncrease = 0;
 
-    // TODO: the scripted special waves (shrinker, dashers, shooters, bosses) get
-    // their enemies with the shooter kinds. Until then spawnWave leaves them out and
-    // every call that is not skipped makes a regular wave; switched on, spawnWave
-    // picks them as the full table says and their starters run only the lead-in.
-    bool specialWavesOn = false;
+    // The special wave a script asked for (`T wave NAME`): started at the next call
+    // of spawnWave that is not skipped, in place of what the draws would give.
+    std::string forcedWave;
 
     bool Spawning() const { return spawning; }
     void Spawning(bool on) { spawning = on; }
@@ -86,12 +86,34 @@ public:
     Routine spawnTwister2();
     Routine spawnShooterTriple();
 
+    // The eight starters by name, for scripts and reports.
+    struct SpecialWave {
+        const char* starter;    // "spawnDashers"
+        const char* shortName;  // "dashers"
+        Routine (EnemySpawner::*start)();
+        bool boss;
+    };
+    static const std::vector<SpecialWave>& specialWaves();
+    // By starter or short name; null when there is none of that name.
+    static const SpecialWave* findSpecialWave(const std::string& name);
+    // How often each special wave was started this game, in the order of the list.
+    std::array<int, 8> specialWavesStarted{};
+
 private:
     void regularWave();
-    bool specialWave();
-    bool bossWave();
-    // What every special wave does first and last; the enemies come in between.
-    Routine leadInOnly();
+    bool trySpecial();
+    bool tryBoss();
+    void startSpecial(const SpecialWave& w);
+    void launch(Routine (EnemySpawner::*starter)());
+
+    // The steps the special waves share.
+    WaitAwaiter leadIn();
+    Enemy* place(Vec3 at, const Template& t);
+    void hold(Enemy* e);
+    void healthBar(Enemy* e);
+    void lateShield(Enemy* e);
+    const Template& shooterFor(float r) const;
+    Routine bossWave(const Template& boss);
 };
 
 }  // namespace sky

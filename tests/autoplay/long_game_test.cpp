@@ -19,6 +19,7 @@ struct Played {
     size_t maxLiveFirstHalf = 0;
     size_t liveAtEnd = 0;
     int waves = 0, kills = 0, lives = 0;
+    int specials = 0, bosses = 0;  // special waves started, the boss waves among them
 };
 
 std::string slurp(const std::string& p) {
@@ -48,7 +49,13 @@ Played play(uint64_t seed, double seconds, const std::string& name) {
             if (s.engine().time() < seconds / 2) p.maxLiveFirstHalf = p.maxLive;
         }
         p.liveAtEnd = s.engine().liveObjectCount();
-        if (EnemySpawner* w = GameManager::instance->Spawner().get()) p.waves = w->wavesSpawned;
+        if (EnemySpawner* w = GameManager::instance->Spawner().get()) {
+            p.waves = w->wavesSpawned;
+            for (size_t i = 0; i < w->specialWavesStarted.size(); ++i) {
+                p.specials += w->specialWavesStarted[i];
+                if (EnemySpawner::specialWaves()[i].boss) p.bosses += w->specialWavesStarted[i];
+            }
+        }
         if (Player* pl = Player::instance.get()) p.lives = pl->lives;
         p.kills = s.engine().prefs().getInt("cubes");
         s.finish();
@@ -64,8 +71,11 @@ TEST(LongGame, TheSameSeedPlaysTheSameGameByteForByte) {
     Played b = play(11, 150, "autoplay_b.jsonl");
     ASSERT_GT(a.trace.size(), 10000u);
     EXPECT_TRUE(a.trace == b.trace) << "the traces of two runs differ";
-    // It was a game: waves came, the bot shot cubes down.
-    EXPECT_GT(a.waves, 60);
+    // It was a game: waves came, special ones among them, the bot shot cubes down.
+    // Shooters and bosses hold the waves back while they live, so regular waves
+    // come far less often than one an interval.
+    EXPECT_GT(a.waves, 15);
+    EXPECT_GT(a.specials, 2);
     EXPECT_GT(a.kills, 15);
     Played c = play(12, 30, "autoplay_c.jsonl");
     EXPECT_FALSE(c.trace == a.trace.substr(0, c.trace.size()));  // another seed, another game
@@ -78,5 +88,7 @@ TEST(LongGame, WhatLeavesTheFieldGoesSoTheSceneDoesNotGrow) {
     EXPECT_LT(p.maxLive, 400u);
     EXPECT_LE(p.maxLive, p.maxLiveFirstHalf + p.maxLiveFirstHalf / 5);
     EXPECT_LT(p.liveAtEnd, 400u);
-    EXPECT_GT(p.waves, 200);
+    EXPECT_GT(p.waves, 15);
+    EXPECT_GT(p.specials, 5);
+    EXPECT_GE(p.bosses, 1);
 }

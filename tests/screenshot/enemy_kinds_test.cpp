@@ -127,7 +127,7 @@ TEST(EnemyKinds, EachShowsInItsColourWhereItStandsAndTheShootersBulletsGlowWarm)
     const Placed kinds[] = {
         {"enemyShooter", {-4, 14, 0}, {0, -1.2f, 0}, Hue::Violet},
         {"enemyShooterTripleSimple", {0, 14, 0}, {0, -1.2f, 0}, Hue::Green},
-        {"enemyShooterCross", {4, 14, 0}, {0, -1, 0}, Hue::Blue},
+        {"enemyShooterCross", {4, 14, 0}, {0, -0.8f, 0}, Hue::Blue},
         {"enemyShooterSideways", {-3, 8.5f, 0}, {2.5f, 0, 0}, Hue::White},
         {"enemyShrinker", {0, 5, 0}, {0, -1.5f, 0}, Hue::Magenta},
         {"enemy", {-1.8f, 10.5f, 0}, {}, Hue::Red},

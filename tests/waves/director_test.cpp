@@ -31,12 +31,24 @@ struct Director : ::testing::Test, Field {
                 out.push_back(std::stod(l.substr(5)));
         return out;
     }
+    // One call of spawnWave as the countdown makes it, with a special wave it may
+    // start taken back at once (its routine stopped, its counts undone): these tests
+    // look at the regular waves only.
+    void regularCall() {
+        int gold = spawner->tillGold, boss = spawner->tillBoss;
+        spawner->timeBetweenEnemies = spawner->TimeBetweenEnemies();
+        spawner->spawnWave();
+        if (spawner->Spawning()) return;
+        spawner->stopAllRoutines();
+        spawner->tillGold = gold;
+        spawner->tillBoss = boss;
+        spawner->Spawning(true);
+    }
     // Drives spawnWave directly, as the countdown would, until n regular waves came.
     void regularWaves(int n) {
         spawner->Spawning(true);
         int target = spawner->wavesSpawned + n;
-        // Skipped calls aside, each call is a wave while the special waves are off.
-        for (int calls = 0; spawner->wavesSpawned < target && calls < 3 * n; ++calls) spawner->spawnWave();
+        for (int calls = 0; spawner->wavesSpawned < target && calls < 50 * n + 50; ++calls) regularCall();
         ASSERT_EQ(spawner->wavesSpawned, target);
     }
 };
@@ -102,9 +114,9 @@ TEST_F(Director, WaveIntervalAndSpeedSettersIgnoreValuesOutsideTheirBounds) {
 TEST_F(Director, EveryNinthRegularCubeIsGoldAndTheOrderIsLeftToRight) {
     std::string seq;
     spawner->Spawning(true);
-    for (int w = 0; w < 60; ++w) {
+    for (int w = 0; w < 400 && seq.size() < 100; ++w) {
         spawner->skips = 0;
-        spawner->spawnWave();
+        regularCall();
         std::vector<Enemy*> wave;
         for (Enemy* en : enemies())
             if (!en->started()) wave.push_back(en);
@@ -124,7 +136,7 @@ TEST_F(Director, WithOneCubeToGoATwoCubeWaveMakesTheRightOneGold) {
     for (int tries = 0; tries < 100; ++tries) {
         spawner->tillGold = 1;
         spawner->skips = 0;
-        spawner->spawnWave();
+        regularCall();
         auto wave = enemies();
         if (wave.size() == 2) {
             EXPECT_FALSE(wave[0]->gold);
@@ -142,7 +154,7 @@ TEST_F(Director, AThreeCubeWaveIsFollowedByOneSilentExpiry) {
     spawner->Spawning(true);
     for (int tries = 0; tries < 400; ++tries) {
         spawner->skips = 0;
-        spawner->spawnWave();
+        regularCall();
         auto wave = enemies();
         if (wave.size() != 3) {
             sweep();
@@ -298,22 +310,7 @@ TEST_F(Director, ClearingForAReviveKeepsBossesHeldAndRemovesEverythingElseWithou
     EXPECT_EQ(spawner->wavesSpawned, waves);
 }
 
-TEST_F(Director, SpecialWavesStayOutUntilTheyHaveTheirEnemies) {
-    // Late in a game with a boss due: still every call is a regular wave.
-    regularWaves(40);
-    sweep();
-    spawner->tillBoss = 0;
-    for (int i = 0; i < 200; ++i) {
-        spawner->skips = 0;
-        spawner->spawnWave();
-        ASSERT_TRUE(spawner->Spawning());
-        ASSERT_EQ(spawner->wavesSpawned, 41 + i);
-        sweep();
-    }
-}
-
-TEST_F(Director, SpecialWavesOnFollowTheirScheduleAndHoldTheWavesForTheirLeadIn) {
-    spawner->specialWavesOn = true;
+TEST_F(Director, SpecialWavesFollowTheirScheduleAndHoldTheWavesForTheirLeadIn) {
     spawner->Spawning(true);
     // Before the sixth regular wave nothing special can come.
     for (int i = 0; i < 5; ++i) {
@@ -368,7 +365,6 @@ TEST_F(Director, SpecialWavesOnFollowTheirScheduleAndHoldTheWavesForTheirLeadIn)
 // counts nothing, a regular wave adds to the waves so far. Each roll is tried in
 // turn and passes at 1 - its threshold.
 TEST_F(Director, SpecialAndBossWavesComeAtTheirOddsForTheWavesSoFar) {
-    spawner->specialWavesOn = true;
     const double shrinker = 0.1, dashers = 0.1, shooters = 1 - 0.8 * 0.8 * 0.8;
     const double early = 1 - (1 - shrinker) * (1 - dashers);             // 10 to 14
     const double mid = 1 - (1 - shrinker) * (1 - dashers) * (1 - shooters);  // 15 to 19

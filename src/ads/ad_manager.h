@@ -18,8 +18,12 @@ public:
         if (!instance) instance = this;
     }
     bool rewardedReady() const { return rewardedLoaded; }
+    // Asks the service to show the rewarded video; until the service exists this
+    // only counts the requests.
+    void showRewarded() { ++rewardedShown; }
 
     bool rewardedLoaded = false;
+    int rewardedShown = 0;
 };
 
 }  // namespace sky

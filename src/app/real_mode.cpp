@@ -25,6 +25,7 @@
 #include "platform/sdl/gl_window.h"
 #include "platform/sdl/sdl_audio.h"
 #if __has_include("platform/input/input.h")
+#include "platform/input/focus.h"
 #include "platform/input/input.h"
 #endif
 
@@ -192,6 +193,8 @@ int runWindowed(const Options& o) {
             pump.poll(*d.window, d.renderer->playArea(), input, we);
             if (we.quit) break;
             if (we.backPressed) input.back();
+            if (we.focusLost) input::Focus::instance().lost(e);
+            if (we.focusGained) input::Focus::instance().gained(e);
             if (we.resized) {
                 int w = 0, h = 0;
                 d.window->drawableSize(w, h);

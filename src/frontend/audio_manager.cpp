@@ -13,7 +13,8 @@ void AudioManager::fields(FieldList<AudioManager>& f) {
         .add("hit", &AudioManager::hit)
         .add("powerUp", &AudioManager::powerUp)
         .add("enemyShoot", &AudioManager::enemyShoot)
-        .add("btn", &AudioManager::btn);
+        .add("btn", &AudioManager::btn)
+        .call("playButtonSound", [](AudioManager& a) { a.playButtonSound(); });
 }
 
 void AudioManager::awake() {

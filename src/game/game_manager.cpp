@@ -24,7 +24,10 @@ void GameManager::fields(FieldList<GameManager>& f) {
         .add("camMaxSaturation", &GameManager::camMaxSaturation)
         .add("camColorSpeed", &GameManager::camColorSpeed)
         .add("enemyShield", &GameManager::enemyShield)
-        .add("getReadyTimerMax", &GameManager::getReadyTimerMax);
+        .add("getReadyTimerMax", &GameManager::getReadyTimerMax)
+        .call("pauseGame", [](GameManager& g) { g.pauseGame(); })
+        .call("unPauseGame", [](GameManager& g) { g.unPauseGame(); })
+        .call("restart", [](GameManager& g) { g.restart(); });
 }
 
 void GameManager::awake() {

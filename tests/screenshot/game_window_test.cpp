@@ -238,7 +238,8 @@ TEST_F(GameWindow, TheGameSceneBackgroundCyclesInColour) {
     ASSERT_EQ(runWindowed(dir, "--script " + (dir / "script.txt").string(), &out), 0) << out;
     Image a = load((dir / "a.png").string()), b = load((dir / "b.png").string());
     ASSERT_TRUE(a.ok() && b.ok()) << out;
-    Color ca = a.mean(270, 900, 4), cb = b.mean(270, 900, 4);
+    // A spot of open field, clear of the HUD's top band.
+    Color ca = a.mean(100, 600, 4), cb = b.mean(100, 600, 4);
     EXPECT_GT(std::abs(ca.r - cb.r) + std::abs(ca.g - cb.g) + std::abs(ca.b - cb.b), 0.03f)
         << "(" << ca.r << "," << ca.g << "," << ca.b << ") then (" << cb.r << "," << cb.g << "," << cb.b << ")";
 }

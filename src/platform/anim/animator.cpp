@@ -1,14 +1,348 @@
 #include "platform/anim/animator.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/core/calls.h"
+#include "platform/ui/ui_layer.h"
+#include "platform/ui/ui_text.h"
 
 namespace sky {
 
 namespace {
 RegisterComponent<Animator> reg;
+RegisterComponent<AnimState> regState;
+
+constexpr float kPi = 3.14159265358979f;
+
+struct Ease {
+    const char* name;
+    float (*f)(float);
+};
+const Ease kEases[] = {
+    {"linear", [](float t) { return t; }},
+    {"step", [](float t) { return t < 1 ? 0.f : 1.f; }},
+    {"inQuad", [](float t) { return t * t; }},
+    {"outQuad", [](float t) { return 1 - (1 - t) * (1 - t); }},
+    {"inOutQuad", [](float t) { return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t); }},
+    {"inCubic", [](float t) { return t * t * t; }},
+    {"outCubic", [](float t) { return 1 - (1 - t) * (1 - t) * (1 - t); }},
+    {"inOutCubic", [](float t) { return t < 0.5f ? 4 * t * t * t : 1 - 4 * (1 - t) * (1 - t) * (1 - t); }},
+    {"inOutSine", [](float t) { return 0.5f - 0.5f * std::cos(kPi * t); }},
+    // Overshoots a little and settles: the pop of a panel or a text.
+    {"outBack", [](float t) {
+         const float c = 1.70158f, u = t - 1;
+         return 1 + (c + 1) * u * u * u + c * u * u;
+     }},
+    {"inBack", [](float t) {
+         const float c = 1.70158f;
+         return (c + 1) * t * t * t - c * t * t;
+     }},
+    {"outElastic", [](float t) {
+         if (t <= 0 || t >= 1) return t;
+         return std::pow(2.f, -10 * t) * std::sin((t * 10 - 0.75f) * (2 * kPi / 3)) + 1;
+     }},
+};
+
+const Ease* findEase(const std::string& n) {
+    for (const Ease& e : kEases)
+        if (n == e.name) return &e;
+    return nullptr;
 }
 
-void Animator::fields(FieldList<Animator>& f) { f.add("showFlag", &Animator::showFlag).add("shows", &Animator::shows); }
+std::string checkEase(const std::string& n) {
+    if (n.empty() || findEase(n)) return {};
+    return "unknown easing \"" + n + "\" (" + easeNameList() + ")";
+}
+
+std::string checkTrack(const std::vector<float>& keys) {
+    if (keys.size() % 2) return "a track is [time, value, time, value, ...]: an even count of numbers";
+    for (size_t i = 2; i < keys.size(); i += 2)
+        if (keys[i] < keys[i - 2]) return "the times of a track must not fall";
+    if (!keys.empty() && keys[0] < 0) return "times are not negative";
+    return {};
+}
+
+bool parseEvent(const std::string& ev, float& t, std::string& call) {
+    char* end = nullptr;
+    t = std::strtof(ev.c_str(), &end);
+    if (end == ev.c_str() || *end != ' ' || !std::isfinite(t) || t < 0) return false;
+    call = std::string(end + 1);
+    return true;
+}
+
+std::string checkEvents(const std::vector<std::string>& evs) {
+    for (auto& ev : evs) {
+        float t;
+        std::string call;
+        if (!parseEvent(ev, t, call)) return "an event is \"TIME Kind.operation\", got \"" + ev + "\"";
+        if (std::string why = checkCall(call); !why.empty()) return why;
+    }
+    return {};
+}
+
+std::string checkTransitions(const std::vector<std::string>& on) {
+    for (auto& t : on) {
+        auto gt = t.find('>');
+        if (gt == std::string::npos || gt == 0 || gt + 1 == t.size())
+            return "a transition is \"trigger>state\", got \"" + t + "\"";
+    }
+    return {};
+}
+
+float easeOf(const std::string& own, const std::string& fallback, float t) {
+    float out = t;
+    if (!easeByName(own.empty() ? fallback : own, t, out)) out = t;
+    return out;
+}
+
+// Value of a track at time t; false for a track without keys.
+bool sample(const std::vector<float>& k, const std::string& easing, const std::string& fallback, float t, float& out) {
+    if (k.size() < 2) return false;
+    if (t <= k[0]) {
+        out = k[1];
+        return true;
+    }
+    for (size_t i = 2; i + 1 < k.size(); i += 2) {
+        if (t < k[i]) {
+            float t0 = k[i - 2], t1 = k[i];
+            float f = t1 > t0 ? (t - t0) / (t1 - t0) : 1;
+            out = k[i - 1] + (k[i + 1] - k[i - 1]) * easeOf(easing, fallback, f);
+            return true;
+        }
+    }
+    out = k[k.size() - 1];
+    return true;
+}
+
+// The animation step of the frame for every controller of the engine.
+std::vector<Animator*>& animators() {
+    static std::vector<Animator*> list;
+    return list;
+}
+
+class AnimationStep final : public EngineSystem {
+public:
+    Engine* engine = nullptr;
+    void animate(Engine&, float dt) override {
+        // Clip events may create controllers (and destroy objects at the end of the
+        // frame): walk a copy, and only the controllers that are still enlisted.
+        std::vector<Animator*> list = animators();
+        for (Animator* a : list) {
+            if (std::find(animators().begin(), animators().end(), a) == animators().end()) continue;
+            if (a->enabled && a->gameObject()->activeInHierarchy()) a->advance(dt);
+        }
+    }
+};
+
+AnimationStep& step() {
+    static AnimationStep s;
+    return s;
+}
+}  // namespace
+
+bool easeByName(const std::string& name, float t, float& out) {
+    const Ease* e = findEase(name);
+    if (!e) return false;
+    out = e->f(std::clamp(t, 0.f, 1.f));
+    return true;
+}
+
+std::string easeNameList() {
+    std::string s;
+    for (const Ease& e : kEases) s += (s.empty() ? "" : ", ") + std::string(e.name);
+    return s;
+}
+
+// ------------------------------------------------------------------ AnimState
+
+void AnimState::fields(FieldList<AnimState>& f) {
+    using Check = std::function<std::string(const std::vector<float>&)>;
+    using CheckS = std::function<std::string(const std::string&)>;
+    f.add("name", &AnimState::name)
+        .add("duration", &AnimState::duration)
+        .add("loop", &AnimState::loop)
+        .add("next", &AnimState::next)
+        .add("on", &AnimState::on, std::function<std::string(const std::vector<std::string>&)>(checkTransitions))
+        .add("target", &AnimState::target)
+        .add("active", &AnimState::active, Check(checkTrack))
+        .add("opacity", &AnimState::opacity, Check(checkTrack))
+        .add("x", &AnimState::x, Check(checkTrack))
+        .add("y", &AnimState::y, Check(checkTrack))
+        .add("scale", &AnimState::scale, Check(checkTrack))
+        .add("fill", &AnimState::fill, Check(checkTrack))
+        .add("color", &AnimState::color)
+        .add("colorTimes", &AnimState::colorTimes)
+        .add("ease", &AnimState::ease, CheckS(checkEase))
+        .add("opacityEase", &AnimState::opacityEase, CheckS(checkEase))
+        .add("moveEase", &AnimState::moveEase, CheckS(checkEase))
+        .add("scaleEase", &AnimState::scaleEase, CheckS(checkEase))
+        .add("fillEase", &AnimState::fillEase, CheckS(checkEase))
+        .add("colorEase", &AnimState::colorEase, CheckS(checkEase))
+        .add("events", &AnimState::events, std::function<std::string(const std::vector<std::string>&)>(checkEvents));
+}
+
+float AnimState::length() const {
+    if (duration > 0) return duration;
+    float end = 0;
+    for (const auto* k : {&active, &opacity, &x, &y, &scale, &fill})
+        if (k->size() >= 2) end = std::max(end, (*k)[k->size() - 2]);
+    if (!colorTimes.empty()) end = std::max(end, colorTimes.back());
+    for (auto& ev : events) {
+        float t;
+        std::string call;
+        if (parseEvent(ev, t, call)) end = std::max(end, t);
+    }
+    return end;
+}
+
+std::string AnimState::transitionFor(const std::string& trigger) const {
+    for (auto& t : on) {
+        auto gt = t.find('>');
+        if (gt != std::string::npos && t.compare(0, gt, trigger) == 0 && gt == trigger.size()) return t.substr(gt + 1);
+    }
+    return {};
+}
+
+void AnimState::apply(GameObject& self, float t) const {
+    GameObject* o = target.get();
+    if (!o) o = &self;
+    float v;
+    if (sample(active, "step", "step", t, v)) o->setActive(v >= 0.5f);
+    if (UiRect* r = o->getComponent<UiRect>()) {
+        if (sample(opacity, opacityEase, ease, t, v)) r->opacity = v;
+        if (sample(x, moveEase, ease, t, v)) r->offsetX = v;
+        if (sample(y, moveEase, ease, t, v)) r->offsetY = v;
+        if (sample(scale, scaleEase, ease, t, v)) r->scale = v;
+    }
+    UiImage* img = o->getComponent<UiImage>();
+    if (img && sample(fill, fillEase, ease, t, v)) img->fill = v;
+    if (!color.empty()) {
+        size_t n = std::min(color.size(), colorTimes.size());
+        Color c = color.front();
+        if (n >= 2 && t > colorTimes[0]) {
+            c = color[n - 1];
+            for (size_t i = 1; i < n; ++i)
+                if (t < colorTimes[i]) {
+                    float span = colorTimes[i] - colorTimes[i - 1];
+                    float f = easeOf(colorEase, ease, span > 0 ? (t - colorTimes[i - 1]) / span : 1);
+                    const Color &a = color[i - 1], &b = color[i];
+                    c = {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
+                    break;
+                }
+        }
+        if (img) img->color = c;
+        else if (UiText* txt = o->getComponent<UiText>()) txt->color = c;
+    }
+}
+
+// ------------------------------------------------------------------ Animator
+
+void Animator::fields(FieldList<Animator>& f) {
+    f.add("showFlag", &Animator::showFlag)
+        .add("shows", &Animator::shows)
+        .add("restingState", &Animator::restingState)
+        // So that a control inside a panel can close or open it from scene data.
+        .call("appear", [](Animator& a) { a.setTrigger("appear"); })
+        .call("disappear", [](Animator& a) { a.setTrigger("disappear"); });
+}
+
+Animator::Animator(const Animator& o) : ComponentOf(o), showFlag(o.showFlag), shows(o.shows), restingState(o.restingState) {}
+
+Animator::~Animator() {
+    std::erase(animators(), this);
+    // The last controller takes the step with it; the next scene's bring it back.
+    if (animators().empty() && step().engine) {
+        step().engine->removeSystem(&step());
+        step().engine = nullptr;
+    }
+}
+
+void Animator::awake() {
+    Engine& e = engine();
+    if (step().engine != &e) {
+        if (step().engine) step().engine->removeSystem(&step());
+        step().engine = &e;
+        e.addSystem(&step());
+    }
+    if (std::find(animators().begin(), animators().end(), this) == animators().end()) animators().push_back(this);
+    // The resting state shows from the first frame: a hidden panel never flashes.
+    if (state_.empty()) {
+        AnimState* s = restingState.empty() ? gameObject()->getComponent<AnimState>() : findState(restingState);
+        if (s) enter(*s);
+    }
+}
+
+AnimState* Animator::findState(const std::string& name) const {
+    for (auto& c : gameObject()->components())
+        if (auto* s = dynamic_cast<AnimState*>(c.get()); s && s->name == name) return s;
+    return nullptr;
+}
+
+std::vector<AnimState*> Animator::layers(const std::string& name) const {
+    std::vector<AnimState*> out;
+    for (auto& c : gameObject()->components())
+        if (auto* s = dynamic_cast<AnimState*>(c.get()); s && s->name == name) out.push_back(s);
+    return out;
+}
+
+void Animator::enter(AnimState& s) {
+    state_ = s.name;
+    time_ = 0;
+    GameObject* o = gameObject();
+    engine().trace().line("anim").integer("id", int64_t(o->id())).str("name", o->name).str("state", s.name);
+    for (AnimState* l : layers(state_)) l->apply(*o, 0);
+    fireEvents(0, 0, true);
+}
+
+void Animator::fireEvents(float from, float to, bool includeFrom) {
+    ObjRef self = gameObject()->ref();
+    std::vector<std::string> calls;
+    for (AnimState* l : layers(state_))
+        for (auto& ev : l->events) {
+            float t;
+            std::string call;
+            if (parseEvent(ev, t, call) && (includeFrom ? t >= from : t > from) && t <= to) calls.push_back(call);
+        }
+    for (auto& call : calls)
+        if (GameObject* me = self.get()) runCall(*me, call);
+}
+
+void Animator::advance(float dt) {
+    AnimState* s = state_.empty() ? nullptr : findState(state_);
+    if (!s) return;
+    std::vector<AnimState*> ls = layers(state_);
+    // A pending trigger that the current state answers takes its transition.
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        std::string to;
+        for (AnimState* l : ls)
+            if (to.empty()) to = l->transitionFor(pending_[i]);
+        if (to.empty()) continue;
+        if (AnimState* t = findState(to)) {
+            pending_.erase(pending_.begin() + long(i));
+            enter(*t);
+            return;
+        }
+    }
+    float len = 0;
+    for (AnimState* l : ls) len = std::max(len, l->length());
+    const std::string name = state_;
+    float before = time_;
+    time_ += dt;
+    if (s->loop && len > 0 && time_ >= len) {
+        fireEvents(before, len, false);
+        time_ = std::fmod(time_, len);
+        fireEvents(0, time_, true);
+    } else {
+        fireEvents(before, time_, false);
+    }
+    if (state_ != name) return;
+    GameObject* o = gameObject();
+    for (AnimState* l : ls) l->apply(*o, std::min(time_, len));
+    if (!s->loop && time_ >= len && !s->next.empty())
+        if (AnimState* n = findState(s->next)) enter(*n);
+}
 
 void Animator::setTrigger(const std::string& name) {
     if (std::find(pending_.begin(), pending_.end(), name) == pending_.end()) pending_.push_back(name);

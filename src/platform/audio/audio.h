@@ -22,6 +22,9 @@ public:
     virtual void playMusic(std::string_view clip) = 0;
     virtual void setEffectsOn(bool on) = 0;
     virtual void setMusicOn(bool on) = 0;
+    // Silences everything while the app is away, keeping where the music was; the
+    // sources' own switches are untouched.
+    virtual void setMuted(bool) {}
 };
 
 // No sound at all: headless runs and machines without an audio device.

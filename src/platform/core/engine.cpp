@@ -265,6 +265,9 @@ void Engine::remapRefs(const std::vector<std::pair<const GameObject*, GameObject
                     if (GameObject* to = lookup(r->get())) *r = to->ref();
                 } else if (f.type == FieldType::ComponentRef) {
                     if (GameObject* to = lookup(f.target(field))) f.bind(field, to);
+                } else if (f.type == FieldType::ObjectList) {
+                    for (ObjRef& r : *static_cast<std::vector<ObjRef>*>(field))
+                        if (GameObject* to = lookup(r.get())) r = to->ref();
                 }
             }
         }

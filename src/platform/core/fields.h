@@ -26,7 +26,7 @@ struct AudioClip {
 enum class FieldType {
     Bool, Int, Float, String, Vec3, Color, Template, Object, ComponentRef,
     Material, Mesh, FloatList, IntList, ColorList, TemplateList, StringList, MaterialList,
-    Clip, ClipList
+    Clip, ClipList, ObjectList
 };
 
 template <class V>
@@ -49,6 +49,7 @@ constexpr FieldType fieldTypeOf() {
     else if constexpr (std::is_same_v<V, std::vector<render::Material>>) return FieldType::MaterialList;
     else if constexpr (std::is_same_v<V, AudioClip>) return FieldType::Clip;
     else if constexpr (std::is_same_v<V, std::vector<AudioClip>>) return FieldType::ClipList;
+    else if constexpr (std::is_same_v<V, std::vector<ObjRef>>) return FieldType::ObjectList;
     else return FieldType::ComponentRef;  // anything else is refused at compile time below
 }
 
@@ -61,15 +62,33 @@ struct FieldInfo {
     std::string targetKind;
     std::function<bool(void* field, GameObject* target)> bind;
     std::function<GameObject*(void* field)> target;
+    // An extra test of the value read, run by the loader after the field is set:
+    // an error message refuses the file, an empty string accepts the value.
+    std::function<std::string(const void* field)> check;
+};
+
+// An operation of a kind that scene data may call by name ("GameManager.pauseGame"):
+// buttons' click listeners and animation clip events.
+struct Operation {
+    std::string name;
+    std::function<void(Component&)> call;
 };
 
 struct ComponentKind {
     std::string name;
     std::function<std::unique_ptr<Component>()> make;
     std::vector<FieldInfo> fields;
+    std::vector<Operation> operations;
+    // How to tell a component of this kind from others; set by RegisterComponent.
+    std::function<Component*(GameObject&)> findOn;
     const FieldInfo* field(std::string_view n) const {
         for (auto& f : fields)
             if (f.name == n) return &f;
+        return nullptr;
+    }
+    const Operation* operation(std::string_view n) const {
+        for (auto& o : operations)
+            if (o.name == n) return &o;
         return nullptr;
     }
 };
@@ -98,7 +117,20 @@ public:
         requires(fieldTypeOf<V>() != FieldType::ComponentRef)
     FieldList& add(std::string name, V T::*m) {
         k_.fields.push_back({std::move(name), fieldTypeOf<V>(),
-                             [m](Component& c) -> void* { return &(static_cast<T&>(c).*m); }, {}, {}, {}});
+                             [m](Component& c) -> void* { return &(static_cast<T&>(c).*m); }, {}, {}, {}, {}});
+        return *this;
+    }
+    // The same with a test of the value read (see FieldInfo::check).
+    template <class V>
+        requires(fieldTypeOf<V>() != FieldType::ComponentRef)
+    FieldList& add(std::string name, V T::*m, std::function<std::string(const V&)> check) {
+        add(std::move(name), m);
+        k_.fields.back().check = [check](const void* field) { return check(*static_cast<const V*>(field)); };
+        return *this;
+    }
+    // An operation without arguments that scene data may call by name.
+    FieldList& call(std::string name, std::function<void(T&)> fn) {
+        k_.operations.push_back({std::move(name), [fn](Component& c) { fn(static_cast<T&>(c)); }});
         return *this;
     }
 
@@ -114,7 +146,8 @@ public:
                     [](void* field) -> GameObject* {
                         U* u = static_cast<Ref<U>*>(field)->get();
                         return u ? static_cast<Component*>(u)->gameObject() : nullptr;
-                    }};
+                    },
+                    {}};
         k_.fields.push_back(std::move(f));
         return *this;
     }
@@ -130,6 +163,7 @@ struct RegisterComponent {
         ComponentKind k;
         k.name = T::kKind;
         k.make = [] { return std::make_unique<T>(); };
+        k.findOn = [](GameObject& o) -> Component* { return o.getComponent<T>(); };
         FieldList<T> fl(k);
         T::fields(fl);
         ComponentRegistry::get().add(std::move(k));

@@ -244,6 +244,10 @@ struct Reader {
                 *static_cast<std::vector<AudioClip>*>(a) =
                     list<AudioClip>(p, f, j, [this](const auto& pp, const auto& ff, const auto& jj) { return clip(pp, ff, jj); });
                 break;
+            case FT::ObjectList:
+                *static_cast<std::vector<ObjRef>*>(a) = list<ObjRef>(
+                    p, f, j, [this](const auto& pp, const auto& ff, const auto& jj) { return object(pp, ff, jj)->ref(); });
+                break;
             case FT::MaterialList:
                 *static_cast<std::vector<render::Material>*>(a) = list<render::Material>(
                     p, f, j, [this](const auto& pp, const auto& ff, const auto& jj) { return material(pp, ff, jj); });
@@ -323,6 +327,8 @@ struct Reader {
                 if (!fi) fail(p, std::string(c->kindName()) + "." + k, "unknown field of " + kind->name);
                 try {
                     setField(p, *c, *fi, v);
+                    if (fi->check)
+                        if (std::string why = fi->check(fi->addr(*c)); !why.empty()) fail(p, k, why);
                 } catch (const DataError& err) {
                     // name the component in the message too
                     std::string m = err.what();

@@ -3,18 +3,9 @@
 #include <algorithm>
 
 #include "platform/render/camera.h"
+#include "platform/ui/ui_layer.h"
 
 namespace sky::input {
-
-namespace {
-RegisterComponent<UiHitArea> regArea;
-
-// The scene's hit areas, kept by handle so a destroyed one simply drops out.
-std::vector<Ref<UiHitArea>>& sceneAreas() {
-    static std::vector<Ref<UiHitArea>> list;
-    return list;
-}
-}  // namespace
 
 const char* phaseName(TouchPhase p) {
     switch (p) {
@@ -36,7 +27,6 @@ void Input::install(Engine& e) {
     e.removeSystem(this);
     e.addSystem(this);
     reset();
-    uiRects_.clear();
 }
 
 void Input::reset() {
@@ -59,7 +49,7 @@ Touch* Input::find(int finger) {
     return nullptr;
 }
 
-void Input::readInput(Engine&) {
+void Input::readInput(Engine& e) {
     // What ended last frame is gone; what began or moved is now held still.
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
@@ -105,11 +95,8 @@ void Input::readInput(Engine&) {
     fed_ = std::move(later);
     back_ = backFed_;
     backFed_ = false;
-}
-
-void Input::sceneUnloaded(Engine&) {
-    // Rectangles registered by code belong to the scene that registered them.
-    uiRects_.clear();
+    // Buttons see this frame's touches before any component does.
+    UiLayer::instance().touchesRead(e);
 }
 
 Vec3 Input::screenToWorldPoint(Vec3 p) {
@@ -117,40 +104,8 @@ Vec3 Input::screenToWorldPoint(Vec3 p) {
     return cam ? cam->screenToWorldPoint(p) : p;
 }
 
-void Input::addUiRect(const std::string& name, ScreenRect r) {
-    removeUiRect(name);
-    uiRects_.push_back({name, r});
-}
-
-void Input::removeUiRect(const std::string& name) {
-    std::erase_if(uiRects_, [&](const NamedRect& n) { return n.name == name; });
-}
-
-std::vector<std::string> Input::uiElementsAt(float x, float y) const {
-    std::vector<std::string> out;
-    for (auto& r : uiRects_)
-        if (r.rect.contains(x, y)) out.push_back(r.name);
-    auto& areas = sceneAreas();
-    std::erase_if(areas, [](const Ref<UiHitArea>& a) { return !a; });
-    for (auto& a : areas) {
-        UiHitArea* h = a.get();
-        if (!h->isActiveAndEnabled() || h->gameObject()->destroyPending()) continue;
-        if (h->rect(h->engine().screen()).contains(x, y)) out.push_back(h->gameObject()->name);
-    }
-    return out;
-}
-
-bool Input::uiHit(float x, float y) const { return !uiElementsAt(x, y).empty(); }
-
-void UiHitArea::fields(FieldList<UiHitArea>& f) {
-    f.add("x", &UiHitArea::x).add("y", &UiHitArea::y).add("width", &UiHitArea::width).add("height", &UiHitArea::height);
-}
-
-void UiHitArea::awake() { sceneAreas().push_back(this); }
-
-ScreenRect UiHitArea::rect(render::ScreenSize screen) const {
-    float sx = float(screen.width) / 540.f, sy = float(screen.height) / 960.f;
-    return {x * sx, y * sy, width * sx, height * sy};
+bool Input::uiHit(float x, float y) const {
+    return Engine::exists() && UiLayer::instance().hitAt(Engine::current(), x, y) != nullptr;
 }
 
 }  // namespace sky::input

@@ -46,12 +46,6 @@ struct Touch {
     float x = 0, y = 0;  // screen pixels, origin bottom left, y up
 };
 
-// A rectangle in screen pixels, origin bottom left.
-struct ScreenRect {
-    float x = 0, y = 0, w = 0, h = 0;
-    bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
-
 class Input final : public EngineSystem {
 public:
     static Input& instance();
@@ -77,19 +71,12 @@ public:
     // world units. Without a main camera the point comes back unchanged.
     static Vec3 screenToWorldPoint(Vec3 screenPoint);
 
-    // --- the UI hit test ---
-    // Until the UI layer arrives, UI elements are named screen rectangles: those
-    // registered here by code, and the active UiHitArea components of the scene.
-    void addUiRect(const std::string& name, ScreenRect r);
-    void removeUiRect(const std::string& name);
-    // Names of every UI element under the screen point, registry first, then the
-    // scene's areas in creation order.
-    std::vector<std::string> uiElementsAt(float x, float y) const;
+    // --- the UI hit test (the UI layer's, ui_layer.h) ---
+    // Whether a UI element that catches touches lies under the screen point.
     bool uiHit(float x, float y) const;
 
     // EngineSystem
     void readInput(Engine& e) override;
-    void sceneUnloaded(Engine& e) override;
 
 private:
     Input() = default;
@@ -103,29 +90,8 @@ private:
 
     std::vector<Touch> touches_;  // this frame's
     std::vector<Fed> fed_;        // since the last input step
-    struct NamedRect {
-        std::string name;
-        ScreenRect rect;
-    };
-    std::vector<NamedRect> uiRects_;
     bool back_ = false;
     bool backFed_ = false;
-};
-
-// A screen rectangle of the scene that counts as a UI element for the hit test
-// while its object is active and the component enabled. Scene data places it
-// over buttons and panels; the object's name names the element.
-class UiHitArea : public ComponentOf<UiHitArea> {
-public:
-    static constexpr const char* kKind = "UiHitArea";
-    static void fields(FieldList<UiHitArea>& f);
-
-    // Pixels of the 540x960 reference screen, origin bottom left; scaled to the
-    // engine's screen when tested.
-    float x = 0, y = 0, width = 0, height = 0;
-
-    void awake() override;
-    ScreenRect rect(render::ScreenSize screen) const;
 };
 
 }  // namespace sky::input

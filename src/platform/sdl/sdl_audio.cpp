@@ -110,6 +110,9 @@ void SdlAudio::setMusicOn(bool on) {
     SDL_UnlockAudioDevice(device_);
 }
 
+// A paused device stops calling the mixer: the music takes up where it was.
+void SdlAudio::setMuted(bool muted) { SDL_PauseAudioDevice(device_, muted ? 1 : 0); }
+
 std::unique_ptr<audio::AudioOut> openAudioOrSilence(const std::string& soundsPath) {
     audio::SoundBook book;
     std::string error;

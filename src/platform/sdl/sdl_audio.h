@@ -21,6 +21,7 @@ public:
     void playMusic(std::string_view clip) override;
     void setEffectsOn(bool on) override;
     void setMusicOn(bool on) override;
+    void setMuted(bool muted) override;
 
     int sampleRate() const;
 

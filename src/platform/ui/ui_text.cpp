@@ -1,32 +1,12 @@
 #include "platform/ui/ui_text.h"
 
-#include "platform/render/render_system.h"
+#include "platform/ui/ui_layer.h"
 
 namespace sky {
 
 namespace {
 RegisterComponent<UiText> reg;
 
-// Every active label goes on top of the scene, scaled from the reference screen.
-render::RegisterFrameContributor drawLabels([](Engine& e, render::RenderFrame& f) {
-    const render::ScreenSize s = e.screen();
-    const float sx = float(s.width) / 540.f, sy = float(s.height) / 960.f;
-    for (Component* c : e.liveComponents()) {
-        auto* t = dynamic_cast<UiText*>(c);
-        if (!t || !t->isActiveAndEnabled() || t->text.empty()) continue;
-        render::UiItem item;
-        item.kind = render::UiItem::Kind::Text;
-        item.x = t->x * sx;
-        item.y = t->y * sy;
-        item.w = t->width * sx;
-        item.h = t->height * sy;
-        item.color = t->color;
-        item.text = t->text;
-        item.fontPx = t->fontSize * sy;
-        item.align = t->align;
-        f.ui.push_back(std::move(item));
-    }
-});
 }  // namespace
 
 void UiText::fields(FieldList<UiText>& f) {
@@ -39,6 +19,9 @@ void UiText::fields(FieldList<UiText>& f) {
         .add("color", &UiText::color)
         .add("align", &UiText::align);
 }
+
+void UiText::awake() { UiLayer::enlist(this); }
+UiText::~UiText() { UiLayer::delist(this); }
 
 void UiText::setText(const std::string& t) {
     if (t == text) return;

@@ -103,14 +103,12 @@ const Vec3 kLightDir = Vec3{-0.45f, 0.55f, -0.7f}.normalized();
 struct GlRenderer::Impl {
     // [0] draws straight, [1] also writes glow for the bloom.
     GLuint meshProg[2] = {}, trailProg[2] = {};
-    GLuint uiProg = 0, downProg = 0, blurProg = 0, compositeProg = 0;
+    GLuint downProg = 0, blurProg = 0, compositeProg = 0;
     std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     GLuint trailVao = 0, trailVbo = 0;
     size_t trailCapacity = 0;
-    GLuint uiVao = 0, uiVbo = 0;
-    size_t uiCapacity = 0;
     GLuint atlasTex = 0;
     bool haveFont = false;
     GLuint emptyVao = 0;
@@ -121,17 +119,17 @@ struct GlRenderer::Impl {
     Target half, quarter, quarterTmp, eighth, eighthTmp;
 
     ~Impl() {
-        for (GLuint p : {meshProg[0], meshProg[1], trailProg[0], trailProg[1], uiProg, downProg, blurProg, compositeProg})
+        for (GLuint p : {meshProg[0], meshProg[1], trailProg[0], trailProg[1], downProg, blurProg, compositeProg})
             if (p) glDeleteProgram(p);
         for (auto& m : meshes) {
             glDeleteVertexArrays(1, &m.vao);
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ibo);
         }
-        GLuint bufs[] = {instanceVbo, trailVbo, uiVbo};
-        glDeleteBuffers(3, bufs);
-        GLuint vaos[] = {trailVao, uiVao, emptyVao};
-        glDeleteVertexArrays(3, vaos);
+        GLuint bufs[] = {instanceVbo, trailVbo};
+        glDeleteBuffers(2, bufs);
+        GLuint vaos[] = {trailVao, emptyVao};
+        glDeleteVertexArrays(2, vaos);
         if (atlasTex) glDeleteTextures(1, &atlasTex);
         freePost();
     }
@@ -268,8 +266,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     if (impl->meshProg[0]) impl->meshProg[1] = link(shaders::kMeshVertex, shaders::kMeshFragment, post, error);
     if (impl->meshProg[1]) impl->trailProg[0] = link(shaders::kTrailVertex, shaders::kTrailFragment, "", error);
     if (impl->trailProg[0]) impl->trailProg[1] = link(shaders::kTrailVertex, shaders::kTrailFragment, post, error);
-    if (impl->trailProg[1]) impl->uiProg = link(shaders::kUiVertex, shaders::kUiFragment, "", error);
-    if (impl->uiProg) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
+    if (impl->trailProg[1]) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
     if (impl->downProg) impl->blurProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "", error);
     if (impl->blurProg)
         impl->compositeProg = link(shaders::kFullscreenVertex, shaders::kCompositeFragment, "", error);
@@ -286,19 +283,6 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(offsetof(TrailVertex, pos)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(offsetof(TrailVertex, color)));
-
-    glGenVertexArrays(1, &impl->uiVao);
-    glBindVertexArray(impl->uiVao);
-    glGenBuffers(1, &impl->uiVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, impl->uiVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, outline)));
 
     glGenVertexArrays(1, &impl->emptyVao);
     glBindVertexArray(0);
@@ -318,7 +302,11 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
         error = "GL error " + std::to_string(e) + " while setting up the renderer";
         return nullptr;
     }
-    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+    std::unique_ptr<UiPass> ui = UiPass::create(error);
+    if (!ui) return nullptr;
+    auto r = std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+    r->uiPass_ = std::move(ui);
+    return r;
 }
 
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -469,24 +457,8 @@ void GlRenderer::draw(const RenderFrame& frame) {
     }
 
     // The UI on top, never bloomed: it must stay crisp.
-    uiVertices_.clear();
-    layoutUi(frame.ui, impl_->haveFont ? fontAtlas_ : blankAtlas(), uiVertices_);
-    if (!uiVertices_.empty()) {
-        glViewport(area_.x, area_.y, area_.width, area_.height);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(g.uiProg);
-        glUniform2f(glGetUniformLocation(g.uiProg, "uScreen"), float(area_.width), float(area_.height));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, g.atlasTex);
-        glUniform1i(glGetUniformLocation(g.uiProg, "uAtlas"), 0);
-        glBindVertexArray(g.uiVao);
-        Impl::stream(GL_ARRAY_BUFFER, g.uiVbo, g.uiCapacity, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex));
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(uiVertices_.size()));
-        ++stats_.drawCalls;
-        stats_.uiQuads = int(uiVertices_.size() / 6);
-        glDisable(GL_BLEND);
-    }
+    stats_.uiQuads = uiPass_->draw(frame.ui, impl_->haveFont ? fontAtlas_ : blankAtlas(), g.atlasTex, area_);
+    if (stats_.uiQuads > 0) ++stats_.drawCalls;
     glBindVertexArray(0);
 }
 

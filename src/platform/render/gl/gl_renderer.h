@@ -9,6 +9,7 @@
 
 #include "platform/render/frame.h"
 #include "platform/render/frame_prep.h"
+#include "platform/render/gl/ui_pass.h"
 #include "platform/render/text_layout.h"
 #include "platform/render/view_math.h"
 
@@ -58,7 +59,7 @@ private:
     Stats stats_;
     PreparedScene prepared_;
     FontAtlas fontAtlas_;
-    std::vector<UiVertex> uiVertices_;
+    std::unique_ptr<UiPass> uiPass_;
 };
 
 // Writes RGBA pixels (rows top-down) as a PNG; false if the file cannot be written.

@@ -1,0 +1,33 @@
+#include "hud/lives_display.h"
+
+#include <algorithm>
+
+#include "platform/anim/animator.h"
+#include "player/player.h"
+
+namespace sky {
+
+namespace {
+RegisterComponent<LivesDisplay> reg;
+
+void trigger(const ObjRef& icon, const char* name) {
+    if (GameObject* o = icon.get())
+        if (auto* a = o->getComponent<Animator>()) a->setTrigger(name);
+}
+}  // namespace
+
+void LivesDisplay::fields(FieldList<LivesDisplay>& f) { f.add("icons", &LivesDisplay::icons); }
+
+void LivesDisplay::update() {
+    Player* p = Player::instance.get();
+    if (!p || !p->started()) return;
+    int n = int(icons.size());
+    int lives = std::clamp(p->lives, 0, n);
+    if (shown_ < 0) shown_ = n;
+    // The last icons go first, so the row shrinks from its end.
+    for (int i = lives; i < shown_; ++i) trigger(icons[size_t(i)], "lost");
+    for (int i = shown_; i < lives; ++i) trigger(icons[size_t(i)], "regain");
+    shown_ = lives;
+}
+
+}  // namespace sky

@@ -18,11 +18,6 @@ namespace sky {
 namespace {
 RegisterComponent<GUIscript> reg;
 
-std::string checkSprite(const std::string& s) {
-    if (s.empty() || render::spriteIndex(s) >= 0) return {};
-    return "unknown sprite \"" + s + "\" (" + render::spriteNameList() + ")";
-}
-
 void collectActive(GameObject* o, std::vector<GameObject*>& out) {
     for (const ObjRef& c : o->children())
         if (GameObject* ch = c.get(); ch && ch->activeSelf()) {
@@ -32,43 +27,42 @@ void collectActive(GameObject* o, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
-void GUIscript::fields(FieldList<GUIscript>& f) {
-    using S = std::function<std::string(const std::string&)>;
-    f.add("panel_preDeath", &GUIscript::panel_preDeath)
-        .add("panel_death", &GUIscript::panel_death)
-        .add("panel_pause", &GUIscript::panel_pause)
-        .add("panel_adFailed", &GUIscript::panel_adFailed)
-        .add("pauseButtons", &GUIscript::pauseButtons)
-        .add("txt_score", &GUIscript::txt_score)
-        .add("txt_streak", &GUIscript::txt_streak)
-        .add("btn_restart", &GUIscript::btn_restart)
-        .add("btn_pause", &GUIscript::btn_pause)
-        .add("btn_music", &GUIscript::btn_music)
-        .add("btn_sound", &GUIscript::btn_sound)
-        .add("btn_skipPreDeath", &GUIscript::btn_skipPreDeath)
-        .add("skipTimerImg", &GUIscript::skipTimerImg)
-        .add("musicOn", &GUIscript::musicOn, S(checkSprite))
-        .add("musicOff", &GUIscript::musicOff, S(checkSprite))
-        .add("soundOn", &GUIscript::soundOn, S(checkSprite))
-        .add("soundOff", &GUIscript::soundOff, S(checkSprite))
-        .add("txt_finalScore", &GUIscript::txt_finalScore)
-        .add("txt_bestScore", &GUIscript::txt_bestScore)
-        .add("txt_getReadyTimer", &GUIscript::txt_getReadyTimer)
-        .add("streakAnim", &GUIscript::streakAnim)
-        .add("notifications", &GUIscript::notifications)
-        .add("hpBar", &GUIscript::hpBar)
-        .add("hpBarBoss", &GUIscript::hpBarBoss)
-        .add("hpFillBoss", &GUIscript::hpFillBoss)
-        .add("hpBarParent", &GUIscript::hpBarParent)
-        .add("hpBarColor", &GUIscript::hpBarColor)
-        .add("shieldBarColor", &GUIscript::shieldBarColor)
-        .add("scoreRewardText", &GUIscript::scoreRewardText)
-        .call("skipPreDeath", [](GUIscript& g) { g.skipPreDeath(); })
-        .call("revivePlayer", [](GUIscript& g) { g.revivePlayer(); })
-        .call("toggleMusic", [](GUIscript& g) { g.toggleMusic(); })
-        .call("toggleSound", [](GUIscript& g) { g.toggleSound(); })
-        .call("backToMenu", [](GUIscript& g) { g.backToMenu(); })
-        .call("deathScreen", [](GUIscript& g) { g.deathScreen(); });
+void GUIscript::define(Kind<GUIscript>& f) {
+    f.field("panel_preDeath", &GUIscript::panel_preDeath)
+        .field("panel_death", &GUIscript::panel_death)
+        .field("panel_pause", &GUIscript::panel_pause)
+        .field("panel_adFailed", &GUIscript::panel_adFailed)
+        .field("pauseButtons", &GUIscript::pauseButtons)
+        .field("txt_score", &GUIscript::txt_score)
+        .field("txt_streak", &GUIscript::txt_streak)
+        .field("btn_restart", &GUIscript::btn_restart)
+        .field("btn_pause", &GUIscript::btn_pause)
+        .field("btn_music", &GUIscript::btn_music)
+        .field("btn_sound", &GUIscript::btn_sound)
+        .field("btn_skipPreDeath", &GUIscript::btn_skipPreDeath)
+        .field("skipTimerImg", &GUIscript::skipTimerImg)
+        .field("musicOn", &GUIscript::musicOn)
+        .field("musicOff", &GUIscript::musicOff)
+        .field("soundOn", &GUIscript::soundOn)
+        .field("soundOff", &GUIscript::soundOff)
+        .field("txt_finalScore", &GUIscript::txt_finalScore)
+        .field("txt_bestScore", &GUIscript::txt_bestScore)
+        .field("txt_getReadyTimer", &GUIscript::txt_getReadyTimer)
+        .field("streakAnim", &GUIscript::streakAnim)
+        .field("notifications", &GUIscript::notifications)
+        .field("hpBar", &GUIscript::hpBar)
+        .field("hpBarBoss", &GUIscript::hpBarBoss)
+        .field("hpFillBoss", &GUIscript::hpFillBoss)
+        .field("hpBarParent", &GUIscript::hpBarParent)
+        .field("hpBarColor", &GUIscript::hpBarColor)
+        .field("shieldBarColor", &GUIscript::shieldBarColor)
+        .field("scoreRewardText", &GUIscript::scoreRewardText)
+        .call("skipPreDeath", &GUIscript::skipPreDeath)
+        .call("revivePlayer", &GUIscript::revivePlayer)
+        .call("toggleMusic", &GUIscript::toggleMusic)
+        .call("toggleSound", &GUIscript::toggleSound)
+        .call("backToMenu", &GUIscript::backToMenu)
+        .call("deathScreen", &GUIscript::deathScreen);
 }
 
 void GUIscript::awake() {

@@ -25,7 +25,7 @@ class hpBar;
 class GUIscript : public ComponentOf<GUIscript> {
 public:
     static constexpr const char* kKind = "GUIscript";
-    static void fields(FieldList<GUIscript>& f);
+    static void define(Kind<GUIscript>& f);
     static inline Ref<GUIscript> instance;
 
     ObjRef panel_preDeath;
@@ -41,7 +41,7 @@ public:
     Ref<UiButton> btn_sound;
     Ref<UiButton> btn_skipPreDeath;  // with an animation controller
     Ref<UiImage> skipTimerImg;
-    std::string musicOn, musicOff, soundOn, soundOff;  // sprites
+    render::Sprite musicOn, musicOff, soundOn, soundOff;
     Ref<UiText> txt_finalScore;
     Ref<UiText> txt_bestScore;
     Ref<UiText> txt_getReadyTimer;

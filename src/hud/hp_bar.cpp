@@ -9,7 +9,7 @@ namespace {
 RegisterComponent<hpBar> reg;
 }
 
-void hpBar::fields(FieldList<hpBar>& f) { f.add("fill", &hpBar::fill); }
+void hpBar::define(Kind<hpBar>& f) { f.field("fill", &hpBar::fill); }
 
 void hpBar::setTarget(Enemy* e, bool shield) {
     trackShield = shield;

@@ -13,7 +13,7 @@ class Enemy;
 class hpBar : public ComponentOf<hpBar> {
 public:
     static constexpr const char* kKind = "hpBar";
-    static void fields(FieldList<hpBar>& f);
+    static void define(Kind<hpBar>& f);
 
     Ref<Enemy> target;
     Ref<UiImage> fill;

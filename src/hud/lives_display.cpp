@@ -16,7 +16,7 @@ void trigger(const ObjRef& icon, const char* name) {
 }
 }  // namespace
 
-void LivesDisplay::fields(FieldList<LivesDisplay>& f) { f.add("icons", &LivesDisplay::icons); }
+void LivesDisplay::define(Kind<LivesDisplay>& f) { f.field("icons", &LivesDisplay::icons); }
 
 void LivesDisplay::update() {
     Player* p = Player::instance.get();

@@ -12,7 +12,7 @@ namespace sky {
 class LivesDisplay : public ComponentOf<LivesDisplay> {
 public:
     static constexpr const char* kKind = "LivesDisplay";
-    static void fields(FieldList<LivesDisplay>& f);
+    static void define(Kind<LivesDisplay>& f);
 
     // Left to right; each has an animation controller with "lost" and "regain".
     std::vector<ObjRef> icons;

@@ -7,7 +7,9 @@ RegisterComponent<Notifications> regNotifications;
 RegisterComponent<ScoreRewardText> regReward;
 }  // namespace
 
-void Notifications::fields(FieldList<Notifications>& f) { f.add("notification", &Notifications::notification); }
+void Notifications::define(Kind<Notifications>& f) {
+    f.field("notification", &Notifications::notification);
+}
 
 void Notifications::awake() { anim = gameObject()->getComponent<Animator>(); }
 
@@ -22,8 +24,8 @@ Routine Notifications::disappear() {
     if (Animator* a = anim.get()) a->setTrigger("disappear");
 }
 
-void ScoreRewardText::fields(FieldList<ScoreRewardText>& f) {
-    f.add("txt", &ScoreRewardText::txt).call("destroyObject", [](ScoreRewardText& s) { s.destroyObject(); });
+void ScoreRewardText::define(Kind<ScoreRewardText>& f) {
+    f.field("txt", &ScoreRewardText::txt).call("destroyObject", &ScoreRewardText::destroyObject);
 }
 
 void ScoreRewardText::updateScoreText(int score) {

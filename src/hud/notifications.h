@@ -15,7 +15,7 @@ namespace sky {
 class Notifications : public ComponentOf<Notifications> {
 public:
     static constexpr const char* kKind = "Notifications";
-    static void fields(FieldList<Notifications>& f);
+    static void define(Kind<Notifications>& f);
 
     Ref<UiText> notification;
     Ref<Animator> anim;
@@ -30,7 +30,7 @@ private:
 class ScoreRewardText : public ComponentOf<ScoreRewardText> {
 public:
     static constexpr const char* kKind = "ScoreRewardText";
-    static void fields(FieldList<ScoreRewardText>& f);
+    static void define(Kind<ScoreRewardText>& f);
 
     Ref<UiText> txt;
 

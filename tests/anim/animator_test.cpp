@@ -51,7 +51,8 @@ namespace {
 
 struct Probe : ComponentOf<Probe> {
     static constexpr const char* kKind = "TestAnimProbe";
-    static void fields(FieldList<Probe>& f) { f.call("ping", [](Probe& p) { ++p.pings; }); }
+    static void define(Kind<Probe>& k) { k.call("ping", &Probe::ping); }
+    void ping() { ++pings; }
     int pings = 0;
 };
 RegisterComponent<Probe> regProbe;
@@ -62,21 +63,22 @@ struct Clips : ::testing::Test {
     GameObject* o = nullptr;
     Animator* a = nullptr;
     UiRect* rect = nullptr;
-    AnimState* add(const std::string& name, std::vector<std::string> on) {
+    AnimState* add(const std::string& name, std::vector<Transition> on) {
         auto* s = o->addComponent<AnimState>();
         s->name = name;
         s->on = std::move(on);
         return s;
     }
+    ClipEvent ping(float at) { return {at, CallBinding::to(o, "TestAnimProbe.ping")}; }
     void SetUp() override {
         o = e.create("panel");
         rect = o->addComponent<UiRect>();
         o->addComponent<Probe>();
-        add("hidden", {"appear>shown"})->opacity = {0, 0};
-        AnimState* shown = add("shown", {"disappear>gone"});
-        shown->opacity = {0, 0, 0.5f, 1};
-        shown->events = {"0.25 TestAnimProbe.ping"};
-        add("gone", {"appear>shown"})->opacity = {0, 1, 0.2f, 0};
+        add("hidden", {{"appear", "shown"}})->opacity = {{0, 0}};
+        AnimState* shown = add("shown", {{"disappear", "gone"}});
+        shown->opacity = {{0, 0, 0.5f, 1}};
+        shown->events = {ping(0.25f)};
+        add("gone", {{"appear", "shown"}})->opacity = {{0, 1, 0.2f, 0}};
         a = o->addComponent<Animator>();
         a->restingState = "hidden";
         e.frame(1.f / 60);  // the creation hook enters the resting state
@@ -146,12 +148,12 @@ TEST_F(Clips, NextLoopAndLayersOnOtherTargets) {
     GameObject* card = e.create("card", o);
     auto* cardRect = card->addComponent<UiRect>();
     AnimState* pop = add("pop", {});
-    pop->scale = {0, 2, 0.1f, 1};
+    pop->scale = {{0, 2, 0.1f, 1}};
     pop->next = "hidden";
     AnimState* layer = add("pop", {});
     layer->target = card->ref();
-    layer->y = {0, -100, 0.2f, 0};
-    o->getComponent<AnimState>()->on.push_back("pop>pop");
+    layer->y = {{0, -100, 0.2f, 0}};
+    o->getComponent<AnimState>()->on.push_back({"pop", "pop"});
     a->setTrigger("pop");
     e.frame(1.f / 60);
     EXPECT_EQ(rect->scale, 2);
@@ -164,9 +166,9 @@ TEST_F(Clips, NextLoopAndLayersOnOtherTargets) {
 
     AnimState* spin = add("spin", {});
     spin->loop = true;
-    spin->events = {"0.1 TestAnimProbe.ping"};
+    spin->events = {ping(0.1f)};
     spin->duration = 0.2f;
-    o->getComponent<AnimState>()->on.push_back("spin>spin");
+    o->getComponent<AnimState>()->on.push_back({"spin", "spin"});
     a->setTrigger("spin");
     run(1.01);
     EXPECT_EQ(pings(), 5);  // once a turn

@@ -201,23 +201,23 @@ TEST_F(Screens, TheSwitchesShowTheSettingsAndFlipThem) {
     ASSERT_TRUE(audio);
     UiImage* music = gui->btn_music->gameObject()->getComponent<UiImage>();
     UiImage* sound = gui->btn_sound->gameObject()->getComponent<UiImage>();
-    EXPECT_EQ(music->sprite, "musicOn");
-    EXPECT_EQ(sound->sprite, "soundOn");
+    EXPECT_EQ(music->sprite.name, "musicOn");
+    EXPECT_EQ(sound->sprite.name, "soundOn");
     tap("topBand/btn_pause");
     run(0.6);
     tap("panel_pause/card/musicSwitch/btn_music");
     EXPECT_FALSE(audio->Music());
-    EXPECT_EQ(music->sprite, "musicOff");
+    EXPECT_EQ(music->sprite.name, "musicOff");
     tap("panel_pause/card/soundSwitch/btn_sound");
     EXPECT_FALSE(audio->Sound());
-    EXPECT_EQ(sound->sprite, "soundOff");
+    EXPECT_EQ(sound->sprite.name, "soundOff");
     // The audio manager outlives the scene: a new game shows the settings at once.
     g.e.loadSceneNow(1);
     g.e.frame(1.f / 60);
     GUIscript* next = GUIscript::instance.get();
     ASSERT_TRUE(next);
-    EXPECT_EQ(next->btn_music->gameObject()->getComponent<UiImage>()->sprite, "musicOff");
-    EXPECT_EQ(next->btn_sound->gameObject()->getComponent<UiImage>()->sprite, "soundOff");
+    EXPECT_EQ(next->btn_music->gameObject()->getComponent<UiImage>()->sprite.name, "musicOff");
+    EXPECT_EQ(next->btn_sound->gameObject()->getComponent<UiImage>()->sprite.name, "soundOff");
 }
 
 TEST_F(Screens, LosingFocusPausesOnlyAGameInPlay) {

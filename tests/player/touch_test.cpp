@@ -18,7 +18,7 @@ struct Touch : ::testing::Test {
         // A pause button in the top right corner: (440, 860) to (540, 960).
         GameObject* pause = w.e.create("btn_pause");
         auto* r = pause->addComponent<UiRect>();
-        r->anchor = "top-right";
+        UiAnchor::byName("top-right", r->anchor);
         r->width = r->height = 100;
         pause->addComponent<UiImage>();
         pause->addComponent<UiButton>();

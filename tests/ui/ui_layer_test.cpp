@@ -3,7 +3,6 @@
 
 #include <sstream>
 
-#include "platform/core/calls.h"
 #include "platform/data/game_data.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui_layer.h"
@@ -17,9 +16,9 @@ namespace {
 // A component kind with an operation, to see what buttons call.
 struct Counter : ComponentOf<Counter> {
     static constexpr const char* kKind = "TestCounter";
-    static void fields(FieldList<Counter>& f) {
-        f.call("bump", [](Counter& c) { c.log.push_back("bump"); }).call("other", [](Counter& c) { c.log.push_back("other"); });
-    }
+    static void define(Kind<Counter>& k) { k.call("bump", &Counter::bump).call("other", &Counter::other); }
+    void bump() { log.push_back("bump"); }
+    void other() { log.push_back("other"); }
     std::vector<std::string> log;
 };
 RegisterComponent<Counter> regCounter;
@@ -36,7 +35,7 @@ struct UiTest : ::testing::Test {
                         GameObject* parent = nullptr) {
         GameObject* o = e.create(name, parent);
         auto* r = o->addComponent<UiRect>();
-        r->anchor = anchor;
+        EXPECT_TRUE(UiAnchor::byName(anchor, r->anchor)) << anchor;
         r->x = x;
         r->y = y;
         r->width = w;
@@ -163,7 +162,7 @@ TEST_F(UiTest, AButtonClicksOnlyWhenThePressBeganAndEndedOnIt) {
     GameObject* btn = element("btn_test", "center", 0, 0, 100, 100);
     btn->addComponent<UiImage>();
     auto* b = btn->addComponent<UiButton>();
-    b->onClick = {"TestCounter.bump", "TestCounter.other"};
+    b->onClick = {CallBinding::to(target, "TestCounter.bump"), CallBinding::to(target, "TestCounter.other")};
     int extra = 0;
     b->addListener([&] {
         counter->log.push_back("code");
@@ -217,33 +216,6 @@ TEST_F(UiTest, ShownButtonsAreFoundByName) {
     EXPECT_EQ(ui.shownButton(e, "btn_ok"), nullptr);
 }
 
-TEST(Calls, NamesAreCheckedAgainstTheRegisteredOperations) {
-    EXPECT_EQ(checkCall("TestCounter.bump"), "");
-    EXPECT_NE(checkCall("TestCounter.nope").find("TestCounter has no operation \"nope\" (known: bump, other)"),
-              std::string::npos);
-    EXPECT_NE(checkCall("Nobody.bump").find("unknown component \"Nobody\""), std::string::npos);
-    EXPECT_NE(checkCall("bump").find("Kind.operation"), std::string::npos);
-    EXPECT_NE(checkCalls({"TestCounter.bump", "TestCounter."}).find("Kind.operation"), std::string::npos);
-}
-
-TEST(Calls, TheComponentIsFoundOnTheCallerItsParentsThenTheScene) {
-    Engine e;
-    GameObject* far = e.create("far");
-    auto* farC = far->addComponent<Counter>();
-    GameObject* parent = e.create("parent");
-    auto* parentC = parent->addComponent<Counter>();
-    GameObject* child = e.create("child", parent);
-    GameObject* loner = e.create("loner");
-    ASSERT_TRUE(runCall(*child, "TestCounter.bump"));
-    EXPECT_EQ(parentC->log.size(), 1u);
-    ASSERT_TRUE(runCall(*loner, "TestCounter.bump"));
-    EXPECT_EQ(farC->log.size(), 1u);  // the first live one of the scene
-    e.destroy(far);
-    e.destroy(parent);
-    e.frame(1.f / 60);
-    EXPECT_FALSE(runCall(*loner, "TestCounter.bump"));  // none left: nothing runs
-}
-
 }  // namespace
 
 namespace {
@@ -266,9 +238,10 @@ TEST(UiData, BadNamesAreRefusedAtLoadWithFileObjectAndField) {
         const char* mention;
     };
     const Case cases[] = {
-        {R"({"type": "UiButton", "onClick": ["GameManager.pauseGame", "GameManager.pauseGames"]})",
-         "scenes/hud.json: Canvas/btn: field 'UiButton.onClick': GameManager has no operation \"pauseGames\""},
-        {R"({"type": "UiButton", "onClick": ["Nothing.at"]})", "unknown component \"Nothing\""},
+        {R"({"type": "UiButton", "onClick": [{"target": "Canvas", "call": "TestCounter.bump"},
+                                             {"target": "Canvas", "call": "TestCounter.bumps"}]})",
+         "scenes/hud.json: Canvas/btn: field 'UiButton.onClick[1].call': unknown operation \"TestCounter.bumps\""},
+        {R"({"type": "UiButton", "onClick": [{"call": "TestCounter.bump"}]})", "object \"btn\" has no TestCounter"},
         {R"({"type": "UiRect", "anchor": "middle"})", "field 'UiRect.anchor': unknown anchor \"middle\""},
         {R"({"type": "UiImage", "sprite": "smiley"})", "field 'UiImage.sprite': unknown sprite \"smiley\" (pause, play"},
         {R"({"type": "UiImage", "fillMethod": "spiral"})", "unknown fill method"},
@@ -276,19 +249,24 @@ TEST(UiData, BadNamesAreRefusedAtLoadWithFileObjectAndField) {
         {R"({"type": "AnimState", "scale": [1, 0, 0.5, 1]})", "must not fall"},
         {R"({"type": "AnimState", "ease": "wobbly"})", "unknown easing \"wobbly\""},
         {R"({"type": "AnimState", "on": ["appear"]})", "\"trigger>state\""},
-        {R"({"type": "AnimState", "events": ["1 ScoreRewardText.destroyObject", "soon GUIscript.deathScreen"]})",
-         "an event is \"TIME Kind.operation\""},
-        {R"({"type": "AnimState", "events": ["1 ScoreRewardText.explode"]})", "ScoreRewardText has no operation"},
+        {R"({"type": "AnimState", "events": [{"time": 1, "target": "Canvas", "call": "TestCounter.bump"},
+                                             {"at": 2, "call": "TestCounter.bump"}]})",
+         "field 'AnimState.events[1]': unknown key 'at'"},
+        {R"({"type": "AnimState", "events": [{"time": 1, "target": "Canvas", "call": "TestCounter.explode"}]})",
+         "unknown operation \"TestCounter.explode\""},
+        {R"({"type": "AnimState", "events": [{"time": 1, "call": "TestCounter.bump"}]})", "object \"btn\" has no TestCounter"},
     };
     for (const Case& c : cases) {
-        std::string err = loadScene(std::string(R"({"name": "Canvas", "children": [{"name": "btn", "components": [)") +
+        std::string err = loadScene(std::string(R"({"name": "Canvas", "components": [{"type": "TestCounter"}],
+                                                   "children": [{"name": "btn", "components": [)") +
                                     c.component + "]}]}");
         EXPECT_NE(err.find(c.mention), std::string::npos) << c.component << "\n -> " << err;
     }
-    EXPECT_EQ(loadScene(R"({"name": "Canvas", "children": [{"name": "btn", "components": [
+    EXPECT_EQ(loadScene(R"({"name": "Canvas", "components": [{"type": "TestCounter"}], "children": [{"name": "btn",
+        "components": [
         {"type": "UiRect", "anchor": "top-right"}, {"type": "UiImage", "sprite": "pause", "fillMethod": "radial"},
-        {"type": "UiButton", "onClick": ["GameManager.pauseGame"]},
+        {"type": "UiButton", "onClick": [{"target": "Canvas", "call": "TestCounter.bump"}]},
         {"type": "Animator"}, {"type": "AnimState", "name": "a", "on": ["x>a"], "opacity": [0, 0, 1, 1],
-         "ease": "outBack", "events": ["0.5 GUIscript.deathScreen"]}]}]})"),
+         "ease": "outBack", "events": [{"time": 0.5, "target": "Canvas", "call": "TestCounter.bump"}]}]}]})"),
               "");
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/core/calls.h"
 #include "platform/ui/ui_layer.h"
 #include "platform/ui/ui_text.h"
 
@@ -51,54 +50,15 @@ const Ease* findEase(const std::string& n) {
     return nullptr;
 }
 
-std::string checkEase(const std::string& n) {
-    if (n.empty() || findEase(n)) return {};
-    return "unknown easing \"" + n + "\" (" + easeNameList() + ")";
-}
-
-std::string checkTrack(const std::vector<float>& keys) {
-    if (keys.size() % 2) return "a track is [time, value, time, value, ...]: an even count of numbers";
-    for (size_t i = 2; i < keys.size(); i += 2)
-        if (keys[i] < keys[i - 2]) return "the times of a track must not fall";
-    if (!keys.empty() && keys[0] < 0) return "times are not negative";
-    return {};
-}
-
-bool parseEvent(const std::string& ev, float& t, std::string& call) {
-    char* end = nullptr;
-    t = std::strtof(ev.c_str(), &end);
-    if (end == ev.c_str() || *end != ' ' || !std::isfinite(t) || t < 0) return false;
-    call = std::string(end + 1);
-    return true;
-}
-
-std::string checkEvents(const std::vector<std::string>& evs) {
-    for (auto& ev : evs) {
-        float t;
-        std::string call;
-        if (!parseEvent(ev, t, call)) return "an event is \"TIME Kind.operation\", got \"" + ev + "\"";
-        if (std::string why = checkCall(call); !why.empty()) return why;
-    }
-    return {};
-}
-
-std::string checkTransitions(const std::vector<std::string>& on) {
-    for (auto& t : on) {
-        auto gt = t.find('>');
-        if (gt == std::string::npos || gt == 0 || gt + 1 == t.size())
-            return "a transition is \"trigger>state\", got \"" + t + "\"";
-    }
-    return {};
-}
-
-float easeOf(const std::string& own, const std::string& fallback, float t) {
+float easeOf(const Easing& own, const Easing& fallback, float t) {
     float out = t;
-    if (!easeByName(own.empty() ? fallback : own, t, out)) out = t;
+    if (!easeByName(own.empty() ? fallback.name : own.name, t, out)) out = t;
     return out;
 }
 
 // Value of a track at time t; false for a track without keys.
-bool sample(const std::vector<float>& k, const std::string& easing, const std::string& fallback, float t, float& out) {
+bool sample(const Track& track, const Easing& easing, const Easing& fallback, float t, float& out) {
+    const std::vector<float>& k = track.keys;
     if (k.size() < 2) return false;
     if (t <= k[0]) {
         out = k[1];
@@ -157,51 +117,91 @@ std::string easeNameList() {
 
 // ------------------------------------------------------------------ AnimState
 
-void AnimState::fields(FieldList<AnimState>& f) {
-    using Check = std::function<std::string(const std::vector<float>&)>;
-    using CheckS = std::function<std::string(const std::string&)>;
-    f.add("name", &AnimState::name)
-        .add("duration", &AnimState::duration)
-        .add("loop", &AnimState::loop)
-        .add("next", &AnimState::next)
-        .add("on", &AnimState::on, std::function<std::string(const std::vector<std::string>&)>(checkTransitions))
-        .add("target", &AnimState::target)
-        .add("active", &AnimState::active, Check(checkTrack))
-        .add("opacity", &AnimState::opacity, Check(checkTrack))
-        .add("x", &AnimState::x, Check(checkTrack))
-        .add("y", &AnimState::y, Check(checkTrack))
-        .add("scale", &AnimState::scale, Check(checkTrack))
-        .add("fill", &AnimState::fill, Check(checkTrack))
-        .add("color", &AnimState::color)
-        .add("colorTimes", &AnimState::colorTimes)
-        .add("ease", &AnimState::ease, CheckS(checkEase))
-        .add("opacityEase", &AnimState::opacityEase, CheckS(checkEase))
-        .add("moveEase", &AnimState::moveEase, CheckS(checkEase))
-        .add("scaleEase", &AnimState::scaleEase, CheckS(checkEase))
-        .add("fillEase", &AnimState::fillEase, CheckS(checkEase))
-        .add("colorEase", &AnimState::colorEase, CheckS(checkEase))
-        .add("events", &AnimState::events, std::function<std::string(const std::vector<std::string>&)>(checkEvents));
+void SceneValue<Track>::read(const DataValue& v, Track& out) {
+    std::vector<float> keys;
+    SceneValue<std::vector<float>>::read(v, keys);
+    if (keys.size() % 2) v.fail("a track is [time, value, time, value, ...]: an even count of numbers");
+    for (size_t i = 0; i < keys.size(); i += 2) {
+        if (keys[i] < 0) v.fail("times are not negative");
+        if (i >= 2 && keys[i] < keys[i - 2]) v.fail("the times of a track must not fall");
+    }
+    out.keys = std::move(keys);
+}
+
+void SceneValue<Easing>::read(const DataValue& v, Easing& out) {
+    std::string n = v.string();
+    float dummy;
+    if (!n.empty() && !easeByName(n, 0.5f, dummy)) v.fail("unknown easing \"" + n + "\" (" + easeNameList() + ")");
+    out.name = n;
+}
+
+void SceneValue<Transition>::read(const DataValue& v, Transition& out) {
+    std::string t = v.string();
+    auto gt = t.find('>');
+    if (gt == std::string::npos || gt == 0 || gt + 1 == t.size())
+        v.fail("a transition is \"trigger>state\", got \"" + t + "\"");
+    out = {t.substr(0, gt), t.substr(gt + 1)};
+}
+
+void SceneValue<ClipEvent>::read(const DataValue& v, ClipEvent& out) {
+    const char* shape = "{\"time\": seconds, \"call\": \"Kind.operation\", \"target\": object path}";
+    if (!v.isObject()) v.fail(std::string("an event is ") + shape + ", got " + v.typeName());
+    ClipEvent ev;
+    for (auto& k : v.keys())
+        if (k != "time" && k != "call" && k != "target") v.fail("unknown key '" + k + "' (an event is " + shape + ")");
+    auto t = v.at("time");
+    if (!t) v.fail(std::string("an event needs a \"time\": ") + shape);
+    ev.time = t->number();
+    if (ev.time < 0) t->fail("times are not negative");
+    auto c = v.at("call");
+    if (!c) v.fail(std::string("an event needs a \"call\": ") + shape);
+    auto target = v.at("target");
+    GameObject* on = target && !target->isNull() ? v.object(target->string()) : v.self();
+    std::string call = c->string();
+    const ComponentKind* k = nullptr;
+    if (!ComponentRegistry::get().findOperation(call, &k)) c->fail("unknown operation \"" + call + "\"");
+    if (!findComponentOfKind(*on, *k)) v.fail("object \"" + on->name + "\" has no " + k->name + " for \"" + call + "\"");
+    ev.call = CallBinding::to(on, call);
+    out = std::move(ev);
+}
+
+void AnimState::define(Kind<AnimState>& f) {
+    f.field("name", &AnimState::name)
+        .field("duration", &AnimState::duration).atLeast(0)
+        .field("loop", &AnimState::loop)
+        .field("next", &AnimState::next)
+        .field("on", &AnimState::on)
+        .field("target", &AnimState::target)
+        .field("active", &AnimState::active)
+        .field("opacity", &AnimState::opacity)
+        .field("x", &AnimState::x)
+        .field("y", &AnimState::y)
+        .field("scale", &AnimState::scale)
+        .field("fill", &AnimState::fill)
+        .field("color", &AnimState::color)
+        .field("colorTimes", &AnimState::colorTimes)
+        .field("ease", &AnimState::ease)
+        .field("opacityEase", &AnimState::opacityEase)
+        .field("moveEase", &AnimState::moveEase)
+        .field("scaleEase", &AnimState::scaleEase)
+        .field("fillEase", &AnimState::fillEase)
+        .field("colorEase", &AnimState::colorEase)
+        .field("events", &AnimState::events);
 }
 
 float AnimState::length() const {
     if (duration > 0) return duration;
     float end = 0;
-    for (const auto* k : {&active, &opacity, &x, &y, &scale, &fill})
-        if (k->size() >= 2) end = std::max(end, (*k)[k->size() - 2]);
+    for (const Track* k : {&active, &opacity, &x, &y, &scale, &fill})
+        if (!k->empty()) end = std::max(end, k->keys[k->keys.size() - 2]);
     if (!colorTimes.empty()) end = std::max(end, colorTimes.back());
-    for (auto& ev : events) {
-        float t;
-        std::string call;
-        if (parseEvent(ev, t, call)) end = std::max(end, t);
-    }
+    for (auto& ev : events) end = std::max(end, ev.time);
     return end;
 }
 
 std::string AnimState::transitionFor(const std::string& trigger) const {
-    for (auto& t : on) {
-        auto gt = t.find('>');
-        if (gt != std::string::npos && t.compare(0, gt, trigger) == 0 && gt == trigger.size()) return t.substr(gt + 1);
-    }
+    for (auto& t : on)
+        if (t.trigger == trigger) return t.state;
     return {};
 }
 
@@ -209,7 +209,8 @@ void AnimState::apply(GameObject& self, float t) const {
     GameObject* o = target.get();
     if (!o) o = &self;
     float v;
-    if (sample(active, "step", "step", t, v)) o->setActive(v >= 0.5f);
+    static const Easing step{"step"};
+    if (sample(active, step, step, t, v)) o->setActive(v >= 0.5f);
     if (UiRect* r = o->getComponent<UiRect>()) {
         if (sample(opacity, opacityEase, ease, t, v)) r->opacity = v;
         if (sample(x, moveEase, ease, t, v)) r->offsetX = v;
@@ -239,16 +240,16 @@ void AnimState::apply(GameObject& self, float t) const {
 
 // ------------------------------------------------------------------ Animator
 
-void Animator::fields(FieldList<Animator>& f) {
-    f.add("showFlag", &Animator::showFlag)
-        .add("shows", &Animator::shows)
-        .add("restingState", &Animator::restingState)
+void Animator::define(Kind<Animator>& f) {
+    f.field("showFlag", &Animator::showFlag)
+        .field("shows", &Animator::shows)
+        .field("restingState", &Animator::restingState)
         // So that a control inside a panel can close or open it from scene data.
-        .call("appear", [](Animator& a) { a.setTrigger("appear"); })
-        .call("disappear", [](Animator& a) { a.setTrigger("disappear"); });
+        .call("appear", &Animator::appear)
+        .call("disappear", &Animator::disappear);
 }
 
-Animator::Animator(const Animator& o) : ComponentOf(o), showFlag(o.showFlag), shows(o.shows), restingState(o.restingState) {}
+Animator::Animator(const Animator& o) : ComponentOf<Animator>(o), showFlag(o.showFlag), shows(o.shows), restingState(o.restingState) {}
 
 Animator::~Animator() {
     std::erase(animators(), this);
@@ -297,16 +298,12 @@ void Animator::enter(AnimState& s) {
 }
 
 void Animator::fireEvents(float from, float to, bool includeFrom) {
-    ObjRef self = gameObject()->ref();
-    std::vector<std::string> calls;
+    // Copied first: a call may change this controller's states or end its object.
+    std::vector<CallBinding> calls;
     for (AnimState* l : layers(state_))
-        for (auto& ev : l->events) {
-            float t;
-            std::string call;
-            if (parseEvent(ev, t, call) && (includeFrom ? t >= from : t > from) && t <= to) calls.push_back(call);
-        }
-    for (auto& call : calls)
-        if (GameObject* me = self.get()) runCall(*me, call);
+        for (auto& ev : l->events)
+            if ((includeFrom ? ev.time >= from : ev.time > from) && ev.time <= to) calls.push_back(ev.call);
+    for (auto& call : calls) call.invoke();
 }
 
 void Animator::advance(float dt) {

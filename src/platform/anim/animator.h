@@ -18,8 +18,9 @@
 // UiText). A track is a list [time, value, time, value, ...] with rising times;
 // between keys the value follows the track's easing ("opacityEase", "moveEase",
 // "scaleEase", "fillEase", "colorEase", else the clip's `ease`); `color` holds
-// colours whose times are in `colorTimes`. `events` are calls "TIME Kind.operation"
-// made once each time the clip passes TIME (calls.h finds the component).
+// colours whose times are in `colorTimes`. `events` are calls made once each time
+// the clip passes their time: {"time": 1, "call": "ScoreRewardText.destroyObject"},
+// on the controller's own object unless the event names a "target".
 // Several AnimStates may carry the same name: they play together as layers of one
 // state, each on its own target (a panel fades while its card slides in); the
 // first of them gives the transitions and `next`, the longest the length.
@@ -43,24 +44,63 @@
 
 namespace sky {
 
+// A keyframed track: [time, value, time, value, ...] with times that do not fall.
+struct Track {
+    std::vector<float> keys;
+    bool empty() const { return keys.size() < 2; }
+};
+// An easing curve by name ("linear", "outBack", ...); empty: the clip's own.
+struct Easing {
+    std::string name;
+    bool empty() const { return name.empty(); }
+};
+// "trigger>state".
+struct Transition {
+    std::string trigger, state;
+};
+// A call the clip makes when it passes `time`:
+// {"time": 1, "call": "ScoreRewardText.destroyObject"}, with an optional "target"
+// object (the controller's own object when absent).
+struct ClipEvent {
+    float time = 0;
+    CallBinding call;
+};
+template <>
+struct SceneValue<Track> {
+    static void read(const DataValue& v, Track& out);
+};
+template <>
+struct SceneValue<Easing> {
+    static void read(const DataValue& v, Easing& out);
+};
+template <>
+struct SceneValue<Transition> {
+    static void read(const DataValue& v, Transition& out);
+};
+template <>
+struct SceneValue<ClipEvent> {
+    static void read(const DataValue& v, ClipEvent& out);
+    static void remap(ClipEvent& e, const RefMap& m) { SceneValue<CallBinding>::remap(e.call, m); }
+};
+
 class AnimState : public ComponentOf<AnimState> {
 public:
     static constexpr const char* kKind = "AnimState";
-    static void fields(FieldList<AnimState>& f);
+    static void define(Kind<AnimState>& f);
 
     std::string name;
     float duration = 0;            // 0: the time of the last key or event
     bool loop = false;
     std::string next;
-    std::vector<std::string> on;   // "trigger>state"
+    std::vector<Transition> on;
     ObjRef target;
 
-    std::vector<float> active, opacity, x, y, scale, fill;
+    Track active, opacity, x, y, scale, fill;
     std::vector<Color> color;
     std::vector<float> colorTimes;
-    std::string ease = "linear";
-    std::string opacityEase, moveEase, scaleEase, fillEase, colorEase;
-    std::vector<std::string> events;  // "TIME Kind.operation"
+    Easing ease{"linear"};
+    Easing opacityEase, moveEase, scaleEase, fillEase, colorEase;
+    std::vector<ClipEvent> events;
 
     float length() const;
     // The state a trigger leads to from here; empty for none.
@@ -76,13 +116,16 @@ std::string easeNameList();
 class Animator : public ComponentOf<Animator> {
 public:
     static constexpr const char* kKind = "Animator";
-    static void fields(FieldList<Animator>& f);
+    static void define(Kind<Animator>& f);
 
     std::string showFlag;  // empty: no binding
     ObjRef shows;
     std::string restingState;
 
     void setTrigger(const std::string& name);
+    // The two triggers every screen answers, as operations scene data may call.
+    void appear() { setTrigger("appear"); }
+    void disappear() { setTrigger("disappear"); }
     void resetTrigger(const std::string& name);
     void setBool(const std::string& name, bool value);
     bool getBool(const std::string& name) const;

@@ -215,3 +215,15 @@ void spriteUv(int index, float& u0, float& v0, float& u1, float& v1) {
 }
 
 }  // namespace sky::render
+
+namespace sky {
+void SceneValue<render::Sprite>::read(const DataValue& v, render::Sprite& out) {
+    if (v.isNull()) {
+        out = {};
+        return;
+    }
+    std::string s = v.string();
+    if (!s.empty() && render::spriteIndex(s) < 0) v.fail("unknown sprite \"" + s + "\" (" + render::spriteNameList() + ")");
+    out = {s};
+}
+}  // namespace sky

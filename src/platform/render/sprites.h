@@ -7,7 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/scene_value.h"
+
 namespace sky::render {
+
+// A sprite by name, as scene data names it; a file naming an unknown one is refused.
+struct Sprite {
+    std::string name;  // empty: none
+    bool empty() const { return name.empty(); }
+    bool operator==(const Sprite&) const = default;
+};
 
 struct SpriteAtlas {
     int width = 0, height = 0;
@@ -27,3 +36,10 @@ std::string spriteNameList();  // "pause, play, ..." for error messages
 void spriteUv(int index, float& u0, float& v0, float& u1, float& v1);
 
 }  // namespace sky::render
+
+namespace sky {
+template <>
+struct SceneValue<render::Sprite> {
+    static void read(const DataValue& v, render::Sprite& out);
+};
+}  // namespace sky

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/calls.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_system.h"
@@ -41,18 +40,7 @@ constexpr Anchor kAnchors[] = {
     {"stretch-top", 0, 1, 1, 1, 0.5f, 1},   {"stretch-bottom", 0, 0, 1, 0, 0.5f, 0},
 };
 
-const Anchor* findAnchor(const std::string& n) {
-    for (const Anchor& a : kAnchors)
-        if (n == a.name) return &a;
-    return nullptr;
-}
-
-std::string checkAnchor(const std::string& n) {
-    if (findAnchor(n)) return {};
-    std::string known;
-    for (const Anchor& a : kAnchors) known += (known.empty() ? "" : ", ") + std::string(a.name);
-    return "unknown anchor \"" + n + "\" (" + known + ")";
-}
+constexpr int kAnchorCount = int(sizeof kAnchors / sizeof kAnchors[0]);
 
 // Reference pixels of a parent's local frame to screen pixels: p * s + t.
 struct Affine {
@@ -64,8 +52,7 @@ struct Affine {
 };
 
 UiBox place(const UiRect& r, const UiBox& parent, Vec3 local) {
-    const Anchor* a = findAnchor(r.anchor);
-    if (!a) a = &kAnchors[4];
+    const Anchor* a = &kAnchors[r.anchor.index >= 0 && r.anchor.index < kAnchorCount ? r.anchor.index : 4];
     float ax0 = parent.x + parent.w * a->minX, ax1 = parent.x + parent.w * a->maxX;
     float ay0 = parent.y + parent.h * a->minY, ay1 = parent.y + parent.h * a->maxY;
     float w = std::max(0.f, (ax1 - ax0) + r.width), h = std::max(0.f, (ay1 - ay0) + r.height);
@@ -132,42 +119,61 @@ render::ScreenSize screenOf(Engine& e) { return e.screen(); }
 
 // ------------------------------------------------------------------ fields
 
-void UiRect::fields(FieldList<UiRect>& f) {
-    f.add("anchor", &UiRect::anchor, std::function<std::string(const std::string&)>(checkAnchor))
-        .add("x", &UiRect::x)
-        .add("y", &UiRect::y)
-        .add("width", &UiRect::width)
-        .add("height", &UiRect::height)
-        .add("pivotX", &UiRect::pivotX)
-        .add("pivotY", &UiRect::pivotY)
-        .add("opacity", &UiRect::opacity)
-        .add("offsetX", &UiRect::offsetX)
-        .add("offsetY", &UiRect::offsetY)
-        .add("scale", &UiRect::scale);
+std::string UiAnchor::name() const { return index >= 0 && index < kAnchorCount ? kAnchors[index].name : "?"; }
+
+bool UiAnchor::byName(const std::string& n, UiAnchor& out) {
+    for (int i = 0; i < kAnchorCount; ++i)
+        if (n == kAnchors[i].name) {
+            out.index = i;
+            return true;
+        }
+    return false;
 }
 
-void UiImage::fields(FieldList<UiImage>& f) {
-    f.add("sprite", &UiImage::sprite, std::function<std::string(const std::string&)>([](const std::string& s) {
-         return s.empty() || render::spriteIndex(s) >= 0 ? std::string() : "unknown sprite \"" + s + "\" (" +
-                                                                                render::spriteNameList() + ")";
-     }))
-        .add("color", &UiImage::color)
-        .add("fill", &UiImage::fill)
-        .add("fillMethod", &UiImage::fillMethod, std::function<std::string(const std::string&)>([](const std::string& s) {
-                 return s == "horizontal" || s == "radial" ? std::string()
-                                                           : "unknown fill method \"" + s + "\" (horizontal, radial)";
-             }))
-        .add("radius", &UiImage::radius)
-        .add("catchTouches", &UiImage::catchTouches);
+void SceneValue<UiAnchor>::read(const DataValue& v, UiAnchor& out) {
+    std::string n = v.string();
+    if (UiAnchor::byName(n, out)) return;
+    std::string known;
+    for (const Anchor& a : kAnchors) known += (known.empty() ? "" : ", ") + std::string(a.name);
+    v.fail("unknown anchor \"" + n + "\" (" + known + ")");
 }
 
-void UiButton::fields(FieldList<UiButton>& f) {
-    f.add("onClick", &UiButton::onClick, std::function<std::string(const std::vector<std::string>&)>(checkCalls))
-        .add("interactable", &UiButton::interactable);
+void SceneValue<FillMethod>::read(const DataValue& v, FillMethod& out) {
+    std::string n = v.string();
+    if (n == "horizontal") out = FillMethod::Horizontal;
+    else if (n == "radial") out = FillMethod::Radial;
+    else v.fail("unknown fill method \"" + n + "\" (horizontal, radial)");
 }
 
-void UiWorldText::fields(FieldList<UiWorldText>& f) {
-    f.add("text", &UiWorldText::text).add("fontSize", &UiWorldText::fontSize).add("color", &UiWorldText::color);
+void UiRect::define(Kind<UiRect>& f) {
+    f.field("anchor", &UiRect::anchor)
+        .field("x", &UiRect::x)
+        .field("y", &UiRect::y)
+        .field("width", &UiRect::width)
+        .field("height", &UiRect::height)
+        .field("pivotX", &UiRect::pivotX)
+        .field("pivotY", &UiRect::pivotY)
+        .field("opacity", &UiRect::opacity).range(0, 1)
+        .field("offsetX", &UiRect::offsetX)
+        .field("offsetY", &UiRect::offsetY)
+        .field("scale", &UiRect::scale);
+}
+
+void UiImage::define(Kind<UiImage>& f) {
+    f.field("sprite", &UiImage::sprite)
+        .field("color", &UiImage::color)
+        .field("fill", &UiImage::fill)
+        .field("fillMethod", &UiImage::fillMethod)
+        .field("radius", &UiImage::radius).atLeast(0)
+        .field("catchTouches", &UiImage::catchTouches);
+}
+
+void UiButton::define(Kind<UiButton>& f) {
+    f.field("onClick", &UiButton::onClick).field("interactable", &UiButton::interactable).call("click", &UiButton::click);
+}
+
+void UiWorldText::define(Kind<UiWorldText>& f) {
+    f.field("text", &UiWorldText::text).field("fontSize", &UiWorldText::fontSize).field("color", &UiWorldText::color);
 }
 
 void UiWorldText::setText(const std::string& t) {
@@ -186,9 +192,8 @@ void UiButton::click() {
     auto extra = extra_;
     ObjRef self = o->ref();
     for (auto& c : calls) {
-        GameObject* me = self.get();
-        if (!me) return;
-        runCall(*me, c);
+        if (!self.get()) return;
+        c.invoke();
     }
     for (auto& fn : extra) fn();
 }
@@ -323,8 +328,8 @@ render::RegisterFrameContributor drawUi([](Engine& e, render::RenderFrame& f) {
             item.color = img->color;
             item.color.a *= p.opacity;
             item.fill = std::clamp(img->fill, 0.f, 1.f);
-            item.radialFill = img->fillMethod == "radial";
-            int s = img->sprite.empty() ? -1 : render::spriteIndex(img->sprite);
+            item.radialFill = img->fillMethod == FillMethod::Radial;
+            int s = img->sprite.empty() ? -1 : render::spriteIndex(img->sprite.name);
             if (s >= 0) {
                 item.kind = render::UiItem::Kind::Sprite;
                 item.sprite = s;

@@ -22,7 +22,7 @@
 //   {"name": "btn_pause", "components": [
 //     {"type": "UiRect", "anchor": "top-right", "x": -16, "y": -16, "width": 88, "height": 88},
 //     {"type": "UiImage", "sprite": "pause", "color": [1, 1, 1, 0.9]},
-//     {"type": "UiButton", "onClick": ["GameManager.pauseGame"]}]}
+//     {"type": "UiButton", "onClick": [{"target": "GameManager", "call": "GameManager.pauseGame"}]}]}
 //
 // Hit test: the topmost element under the point that catches touches: an image
 // with catchTouches, or a button. Drawing order is the scene order, depth first,
@@ -40,15 +40,36 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
+#include "platform/render/sprites.h"
 
 namespace sky {
+
+// Where a box holds to its parent (see above); files name it.
+struct UiAnchor {
+    int index = 4;  // "center"
+    std::string name() const;
+    static bool byName(const std::string& n, UiAnchor& out);
+    bool operator==(const UiAnchor&) const = default;
+};
+template <>
+struct SceneValue<UiAnchor> {
+    static void read(const DataValue& v, UiAnchor& out);
+};
+
+// How an image's fill amount cuts it: "horizontal" from the left, or "radial",
+// clockwise from the top.
+enum class FillMethod : uint8_t { Horizontal, Radial };
+template <>
+struct SceneValue<FillMethod> {
+    static void read(const DataValue& v, FillMethod& out);
+};
 
 class UiRect : public ComponentOf<UiRect> {
 public:
     static constexpr const char* kKind = "UiRect";
-    static void fields(FieldList<UiRect>& f);
+    static void define(Kind<UiRect>& f);
 
-    std::string anchor = "center";
+    UiAnchor anchor;
     float x = 0, y = 0;            // reference pixels from the anchor
     float width = 100, height = 100;
     float pivotX = -1, pivotY = -1;  // 0..1 in the box; below 0: the anchor's own
@@ -60,16 +81,16 @@ public:
 class UiImage : public ComponentOf<UiImage> {
 public:
     static constexpr const char* kKind = "UiImage";
-    static void fields(FieldList<UiImage>& f);
+    static void define(Kind<UiImage>& f);
 
-    std::string sprite;            // empty: a plain (rounded) rectangle
+    render::Sprite sprite;         // none: a plain (rounded) rectangle
     Color color = Color::white();
     float fill = 1;                // 0..1
-    std::string fillMethod = "horizontal";  // or "radial": clockwise from the top
+    FillMethod fillMethod = FillMethod::Horizontal;
     float radius = 0;              // corner radius of a plain rectangle, reference pixels
     bool catchTouches = true;
 
-    void setSprite(const std::string& name) { sprite = name; }
+    void setSprite(const render::Sprite& s) { sprite = s; }
     void setFill(float amount) { fill = amount; }
 
     UiImage() = default;
@@ -81,9 +102,9 @@ public:
 class UiButton : public ComponentOf<UiButton> {
 public:
     static constexpr const char* kKind = "UiButton";
-    static void fields(FieldList<UiButton>& f);
+    static void define(Kind<UiButton>& f);
 
-    std::vector<std::string> onClick;  // calls "Kind.operation", run in order
+    std::vector<CallBinding> onClick;  // run in order
     bool interactable = true;
 
     // Listeners added by code run after those of the scene data.
@@ -94,7 +115,7 @@ public:
     void update() override;
 
     UiButton() = default;
-    UiButton(const UiButton& o) : ComponentOf(o), onClick(o.onClick), interactable(o.interactable) {}
+    UiButton(const UiButton& o) : ComponentOf<UiButton>(o), onClick(o.onClick), interactable(o.interactable) {}
     ~UiButton() override;
     void awake() override;
 
@@ -110,7 +131,7 @@ private:
 class UiWorldText : public ComponentOf<UiWorldText> {
 public:
     static constexpr const char* kKind = "UiWorldText";
-    static void fields(FieldList<UiWorldText>& f);
+    static void define(Kind<UiWorldText>& f);
 
     std::string text;
     float fontSize = 0.8f;         // world units

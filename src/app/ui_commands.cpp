@@ -8,8 +8,9 @@
 // the script line and the game sees nothing.
 //
 // "dump" adds "screens" (those up among pause, get-ready, pre-death, death,
-// ad-failed) and "hpBars" (the live floating bars: their enemy and whether they
-// show its shield).
+// ad-failed) and "hpBars" (the live floating bars: their enemy, whether they show
+// its shield, and their centre in screen pixels).
+#include <cstdio>
 #include <iostream>
 
 #include "app/extensions.h"
@@ -59,12 +60,15 @@ RegisterSessionExtension ext([](Session& s) {
             for (const std::string& n : gui->screensShown()) screens += (screens.size() > 1 ? ",\"" : "\"") + n + "\"";
             for (hpBar* b : gui->liveHpBars()) {
                 Enemy* t = b->target.get();
+                UiBox box;
+                bool placed = UiLayer::instance().boxOf(s.engine(), *b->gameObject(), box);
+                char at[64];
+                std::snprintf(at, sizeof at, "[%.1f,%.1f]", placed ? box.cx() : 0.f, placed ? box.cy() : 0.f);
                 bars += std::string(bars.size() > 1 ? "," : "") + "{\"enemy\":" +
                         (t ? std::to_string(t->gameObject()->id()) : std::string("null")) +
-                        ",\"shield\":" + (b->trackShield ? "true" : "false") + "}";
+                        ",\"shield\":" + (b->trackShield ? "true" : "false") + ",\"at\":" + at + "}";
             }
         }
-        (void)s;
         line.raw("screens", screens + "]").raw("hpBars", bars + "]");
     });
 });

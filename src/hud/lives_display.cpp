@@ -23,7 +23,12 @@ void LivesDisplay::update() {
     if (!p || !p->started()) return;
     int n = int(icons.size());
     int lives = std::clamp(p->lives, 0, n);
-    if (shown_ < 0) shown_ = n;
+    if (shown_ < 0) {
+        // Icons beyond the lives a game starts with are not lives lost: they never show.
+        for (int i = lives; i < n; ++i)
+            if (GameObject* o = icons[size_t(i)].get()) o->setActive(false);
+        shown_ = lives;
+    }
     // The last icons go first, so the row shrinks from its end.
     for (int i = lives; i < shown_; ++i) trigger(icons[size_t(i)], "lost");
     for (int i = shown_; i < lives; ++i) trigger(icons[size_t(i)], "regain");

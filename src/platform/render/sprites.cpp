@@ -99,8 +99,13 @@ const std::vector<Shape>& shapes() {
          }},
         {"restart",
          [](P p) {
-             float ring = arc(p, {0, 0}, 0.52f, 120, 400, 0.1f);
-             float head = triangle(p, {-0.02f, 0.78f}, {-0.02f, 0.2f}, {-0.42f, 0.49f}, 0.02f);
+             // A ring open at the top right, its arrow head at the upper end pointing on
+             // round the circle (anticlockwise), as a "play again" sign reads.
+             float ring = arc(p, {0, 0}, 0.52f, 100, 390, 0.11f);
+             P end{std::cos(100 * kPi / 180) * 0.52f, std::sin(100 * kPi / 180) * 0.52f};
+             P tangent{-std::sin(100 * kPi / 180), std::cos(100 * kPi / 180)};
+             P radial{std::cos(100 * kPi / 180), std::sin(100 * kPi / 180)};
+             float head = triangle(p, end + tangent * 0.34f, end + radial * 0.27f, end - radial * 0.27f, 0.02f);
              return join(ring, head);
          }},
         {"menu",

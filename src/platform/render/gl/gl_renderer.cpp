@@ -458,7 +458,7 @@ void GlRenderer::draw(const RenderFrame& frame) {
 
     // The UI on top, never bloomed: it must stay crisp.
     stats_.uiQuads = uiPass_->draw(frame.ui, impl_->haveFont ? fontAtlas_ : blankAtlas(), g.atlasTex, area_);
-    if (stats_.uiQuads > 0) ++stats_.drawCalls;
+    stats_.drawCalls += uiPass_->lastDrawCalls();
     glBindVertexArray(0);
 }
 

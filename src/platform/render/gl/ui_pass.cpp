@@ -11,7 +11,7 @@ namespace sky::render {
 
 namespace {
 
-constexpr const char* kVertex = R"(#version 300 es
+constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -34,7 +34,12 @@ void main() {
 }
 )";
 
-constexpr const char* kFragment = R"(#version 300 es
+// One build per kind of item (MODE 0 rect, 1 text, 2 sprite) and of fill (FILL 0
+// from the left, which costs next to nothing; 1 clockwise from the top): a
+// software rasteriser runs every branch of a shader for every pixel, so one shader
+// for all would pay for both textures and the radial fill's arc tangent on every
+// pixel of every rect.
+constexpr const char* kFragment = R"(
 precision highp float;
 uniform sampler2D uFont;     // signed distance fields, 0.5 on the outline
 uniform sampler2D uSprites;
@@ -45,43 +50,42 @@ in vec2 vHalf;
 in vec4 vShape;
 layout(location = 0) out vec4 oColor;
 void main() {
-    float radius = vShape.x, mode = vShape.y, fill = vShape.z;
+    float radius = vShape.x, fill = vShape.z;
     vec3 rgb = vColor.rgb;
     float a;
-    if (mode < 0.5) {
-        vec2 q = abs(vLocal) - vHalf + vec2(radius);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-        a = clamp(0.5 - d, 0.0, 1.0);
-    } else if (mode < 1.5) {
-        float d = texture(uFont, vUv).r;
-        float aa = max(fwidth(d) * 0.7, 0.002);
-        float body = smoothstep(0.5 - aa, 0.5 + aa, d);
-        // A thin dark rim so that text reads over bright cubes.
-        float rim = smoothstep(0.36 - aa, 0.36 + aa, d);
-        a = max(body, rim * 0.85);
-        rgb = mix(rgb * 0.08, rgb, body);
-    } else {
-        float d = texture(uSprites, vUv).r;
-        float aa = max(fwidth(d) * 0.7, 0.002);
-        a = smoothstep(0.5 - aa, 0.5 + aa, d);
-    }
-    if (fill < 0.9999) {
-        if (vShape.w > 0.5) {
-            float ang = atan(vLocal.x, vLocal.y);
-            if (ang < 0.0) ang += 6.2831853;
-            a *= clamp((fill * 6.2831853 - ang) * length(vLocal) + 0.5, 0.0, 1.0);
-        } else {
-            float edge = -vHalf.x + 2.0 * vHalf.x * fill;
-            a *= clamp(edge - vLocal.x + 0.5, 0.0, 1.0);
-        }
-    }
+#if MODE == 0
+    vec2 q = abs(vLocal) - vHalf + vec2(radius);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+    a = clamp(0.5 - d, 0.0, 1.0);
+#elif MODE == 1
+    float d = texture(uFont, vUv).r;
+    float aa = max(fwidth(d) * 0.7, 0.002);
+    float body = smoothstep(0.5 - aa, 0.5 + aa, d);
+    // A thin dark rim so that text reads over bright cubes.
+    float rim = smoothstep(0.36 - aa, 0.36 + aa, d);
+    a = max(body, rim * 0.85);
+    rgb = mix(rgb * 0.08, rgb, body);
+#else
+    float d = texture(uSprites, vUv).r;
+    float aa = max(fwidth(d) * 0.7, 0.002);
+    a = smoothstep(0.5 - aa, 0.5 + aa, d);
+#endif
+#if MODE != 1 && FILL == 0
+    float edge = -vHalf.x + 2.0 * vHalf.x * fill;
+    a *= clamp(edge - vLocal.x + 0.5, 0.0, 1.0);
+#elif FILL == 1
+    float ang = atan(vLocal.x, vLocal.y);
+    if (ang < 0.0) ang += 6.2831853;
+    a *= clamp((fill * 6.2831853 - ang) * length(vLocal) + 0.5, 0.0, 1.0);
+#endif
     oColor = vec4(rgb, a * vColor.a);
 }
 )";
 
-GLuint compileStage(GLenum type, const char* src, std::string& error) {
+GLuint compileStage(GLenum type, const char* defines, const char* src, std::string& error) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[] = {"#version 300 es\n", defines, src};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -139,28 +143,40 @@ void UiPass::build(const std::vector<UiItem>& items, const FontAtlas& font, std:
     }
 }
 
-std::unique_ptr<UiPass> UiPass::create(std::string& error) {
-    std::unique_ptr<UiPass> p(new UiPass);
-    GLuint vs = compileStage(GL_VERTEX_SHADER, kVertex, error);
-    GLuint fs = vs ? compileStage(GL_FRAGMENT_SHADER, kFragment, error) : 0;
+GLuint UiPass::link(int variant, std::string& error) {
+    std::string defines = "#define MODE " + std::to_string(variant / 2) + "\n#define FILL " + std::to_string(variant % 2) + "\n";
+    GLuint vs = compileStage(GL_VERTEX_SHADER, "", kVertex, error);
+    GLuint fs = vs ? compileStage(GL_FRAGMENT_SHADER, defines.c_str(), kFragment, error) : 0;
     if (!fs) {
         if (vs) glDeleteShader(vs);
-        return nullptr;
+        return 0;
     }
-    p->prog_ = glCreateProgram();
-    glAttachShader(p->prog_, vs);
-    glAttachShader(p->prog_, fs);
-    glLinkProgram(p->prog_);
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glLinkProgram(prog);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
-    glGetProgramiv(p->prog_, GL_LINK_STATUS, &ok);
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
     if (!ok) {
         char log[1024] = {};
-        glGetProgramInfoLog(p->prog_, sizeof log, nullptr, log);
+        glGetProgramInfoLog(prog, sizeof log, nullptr, log);
         error = std::string("UI shader link: ") + log;
-        return nullptr;
+        glDeleteProgram(prog);
+        return 0;
     }
+    glUseProgram(prog);
+    glUniform1i(glGetUniformLocation(prog, "uFont"), 0);
+    glUniform1i(glGetUniformLocation(prog, "uSprites"), 1);
+    glUseProgram(0);
+    return prog;
+}
+
+std::unique_ptr<UiPass> UiPass::create(std::string& error) {
+    std::unique_ptr<UiPass> p(new UiPass);
+    for (int v = 0; v < kVariants; ++v)
+        if (!(p->progs_[v] = p->link(v, error))) return nullptr;
     glGenVertexArrays(1, &p->vao_);
     glBindVertexArray(p->vao_);
     glGenBuffers(1, &p->vbo_);
@@ -194,7 +210,8 @@ std::unique_ptr<UiPass> UiPass::create(std::string& error) {
 }
 
 UiPass::~UiPass() {
-    if (prog_) glDeleteProgram(prog_);
+    for (unsigned p : progs_)
+        if (p) glDeleteProgram(p);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (spriteTex_) glDeleteTextures(1, &spriteTex_);
@@ -207,14 +224,10 @@ int UiPass::draw(const std::vector<UiItem>& items, const FontAtlas& font, unsign
     glViewport(area.x, area.y, area.width, area.height);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(prog_);
-    glUniform2f(glGetUniformLocation(prog_, "uScreen"), float(area.width), float(area.height));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
-    glUniform1i(glGetUniformLocation(prog_, "uFont"), 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, spriteTex_);
-    glUniform1i(glGetUniformLocation(prog_, "uSprites"), 1);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     size_t bytes = vertices_.size() * sizeof(Vertex);
@@ -222,7 +235,22 @@ int UiPass::draw(const std::vector<UiItem>& items, const FontAtlas& font, unsign
     if (bytes > capacity_) capacity_ = std::max(bytes, capacity_ * 2);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+    // Runs of one kind of item in drawing order, each with its own program.
+    auto variant = [](const Vertex& v) {
+        int fill = v.mode != 1 && v.radial > 0.5f && v.fill < 0.9999f ? 1 : 0;
+        return std::clamp(int(v.mode + 0.5f), 0, 2) * 2 + fill;
+    };
+    calls_ = 0;
+    size_t start = 0;
+    for (size_t i = 6; i <= vertices_.size(); i += 6) {
+        if (i < vertices_.size() && variant(vertices_[i]) == variant(vertices_[start])) continue;
+        GLuint prog = progs_[variant(vertices_[start])];
+        glUseProgram(prog);
+        glUniform2f(glGetUniformLocation(prog, "uScreen"), float(area.width), float(area.height));
+        glDrawArrays(GL_TRIANGLES, GLint(start), GLsizei(i - start));
+        ++calls_;
+        start = i;
+    }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     return int(vertices_.size() / 6);

@@ -1,6 +1,6 @@
 #pragma once
-// The UI on top of the scene: rounded rects, text and code-made sprites in one
-// draw call, with horizontal and radial fills worked out per pixel. The glyph
+// The UI on top of the scene: rounded rects, text and code-made sprites, in few
+// draw calls, with horizontal and radial fills worked out per pixel. The glyph
 // atlas texture belongs to the renderer (the font may grow); the sprite atlas is
 // this pass's own. Needs a current GLES 3.0 context for its whole life.
 #include <memory>
@@ -18,6 +18,7 @@ public:
     static std::unique_ptr<UiPass> create(std::string& error);
     ~UiPass();
     // Draws `items` in order over the play area; returns the number of quads.
+    // Consecutive items of one kind go in one draw call.
     int draw(const std::vector<UiItem>& items, const FontAtlas& font, unsigned fontTexture, const PlayArea& area);
 
     struct Vertex {
@@ -34,9 +35,14 @@ public:
     // The vertices of `items` (also what draw() streams), for tests.
     static void build(const std::vector<UiItem>& items, const FontAtlas& font, std::vector<Vertex>& out);
 
+    int lastDrawCalls() const { return calls_; }
+
 private:
     UiPass() = default;
-    unsigned prog_ = 0, vao_ = 0, vbo_ = 0, spriteTex_ = 0;
+    static constexpr int kVariants = 6;  // three kinds of item by two kinds of fill
+    unsigned link(int variant, std::string& error);
+    unsigned progs_[kVariants] = {}, vao_ = 0, vbo_ = 0, spriteTex_ = 0;
+    int calls_ = 0;
     size_t capacity_ = 0;
     std::vector<Vertex> vertices_;
 };

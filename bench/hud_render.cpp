@@ -60,7 +60,6 @@ struct BusyHud {
     data::GameData d{e};
     explicit BusyHud(ScreenSize screen) {
         e.setPrefs(&store);
-        input::Input::instance().install(e);
         d.loadFolder(std::string(SKY_SOURCE_DIR) + "/data");
         e.setSceneSource(&d);
         e.setScreen(screen);

@@ -3,7 +3,7 @@
 # what is missing; otherwise it prints the one apt-get line to run and fails.
 set -eu
 pkgs=(g++ cmake ninja-build make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      libsdl2-dev libbullet-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
+      libsdl2-dev libbullet-dev nlohmann-json3-dev libstb-dev libfreetype-dev fonts-dejavu-core
       libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
       xvfb xauth xdotool)
 if [ "${1:-}" = "--test" ]; then

@@ -24,10 +24,7 @@
 #include "platform/sdl/events.h"
 #include "platform/sdl/gl_window.h"
 #include "platform/sdl/sdl_audio.h"
-#if __has_include("platform/input/input.h")
-#include "platform/input/focus.h"
 #include "platform/input/input.h"
-#endif
 
 namespace sky::app {
 namespace {
@@ -61,56 +58,6 @@ RegisterSessionExtension screenshotCommand([](Session& s) {
     });
 });
 
-#if __has_include("platform/input/input.h")
-// The window's touches and back key go to the engine's input facility, which
-// makes each frame's touches with their phases (the session installs it).
-class WindowInput final : public sdl::TouchSink {
-public:
-    void down(int f, float x, float y) override {
-        held_.push_back(f);
-        input::Input::instance().feedTouch(f, input::TouchPhase::Began, x, y);
-    }
-    void move(int f, float x, float y) override { input::Input::instance().feedTouch(f, input::TouchPhase::Moved, x, y); }
-    void up(int f, float x, float y) override {
-        std::erase(held_, f);
-        input::Input::instance().feedTouch(f, input::TouchPhase::Ended, x, y);
-    }
-    void cancelAll() override {
-        for (int f : held_) input::Input::instance().feedTouchEnd(f, input::TouchPhase::Cancelled);
-        held_.clear();
-    }
-    void back() { input::Input::instance().feedBack(); }
-    void attach(Engine&) {}
-    void detach(Engine&) {}
-
-private:
-    std::vector<int> held_;
-};
-#else
-// Until the engine has an input facility, the window keeps the touches itself.
-class WindowInput final : public sdl::TouchSink, public EngineSystem {
-public:
-    void down(int f, float x, float y) override { tracker_.down(f, x, y); }
-    void move(int f, float x, float y) override { tracker_.move(f, x, y); }
-    void up(int f, float x, float y) override { tracker_.up(f, x, y); }
-    void cancelAll() override { tracker_.cancelAll(); }
-    void back() { backDown_ = true; }
-    void attach(Engine& e) { e.addSystem(this); }
-    void detach(Engine& e) { e.removeSystem(this); }
-    void readInput(Engine&) override {
-        tracker_.frame(touches);
-        backPressed = backDown_;
-        backDown_ = false;
-    }
-    std::vector<sdl::FrameTouch> touches;  // this frame's, first finger first
-    bool backPressed = false;
-
-private:
-    sdl::TouchTracker tracker_;
-    bool backDown_ = false;
-};
-#endif
-
 std::filesystem::path soundsFile(const Options& o) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -121,6 +68,7 @@ std::filesystem::path soundsFile(const Options& o) {
 struct Display {
     std::unique_ptr<sdl::GlWindow> window;
     std::unique_ptr<render::GlRenderer> renderer;
+    std::unique_ptr<render::GlyphAtlas> glyphs;  // bakes what the texts need, as they appear
 };
 
 // The window, its renderer and the font, or a one-line reason on stderr.
@@ -136,17 +84,12 @@ bool openDisplay(const Options& o, bool hidden, Display& d) {
         std::cerr << "skyshaft: " << error << "\n";
         return false;
     }
-    render::FontLookup font = render::findFont(o.font);
-    if (!font.error.empty()) {
-        std::cerr << "skyshaft: " << font.error << "\n";
-        return false;
-    }
-    render::FontAtlas atlas;
-    if (!render::bakeFontAtlas(font.path, atlas, error)) {
+    d.glyphs = render::openGameFont(o.font, std::cerr, error);
+    if (!d.glyphs) {
         std::cerr << "skyshaft: " << error << "\n";
         return false;
     }
-    d.renderer->setFont(atlas);
+    d.renderer->setFont(d.glyphs->atlas());
     int w = 0, h = 0;
     d.window->drawableSize(w, h);
     d.renderer->setWindowSize(w, h);
@@ -158,10 +101,11 @@ bool openDisplay(const Options& o, bool hidden, Display& d) {
 int runWindowed(const Options& o) {
     Display d;
     if (!openDisplay(o, false, d)) return 1;
-    std::unique_ptr<audio::AudioOut> sound = sdl::openAudioOrSilence(soundsFile(o).string());
-    audio::ScopedOutput soundOut(sound.get());
     try {
         Session s(o);
+        Engine& e = s.engine();
+        // The window's services: its sound device, its drawing and its touches.
+        e.install(sdl::openAudioOrSilence(soundsFile(o).string()));
         s.loadScript();
         Screenshots shots;
         g_screenshots = &shots;
@@ -169,7 +113,10 @@ int runWindowed(const Options& o) {
             ~Reset() { g_screenshots = nullptr; }
         } reset;
 
-        render::RenderSystem drawing(*d.renderer);
+        render::RenderSystem& drawing = e.install(std::make_unique<render::RenderSystem>(*d.renderer));
+        drawing.beforeDraw = [&](const render::RenderFrame& f) {
+            if (d.glyphs->need(f.ui)) d.renderer->setFont(d.glyphs->atlas());
+        };
         drawing.afterDraw = [&] {
             if (shots.pending.empty()) return;
             const render::PlayArea a = d.renderer->playArea();
@@ -179,10 +126,7 @@ int runWindowed(const Options& o) {
                 std::cerr << "skyshaft: cannot write the screenshot '" << shots.pending << "'\n";
             shots.pending.clear();
         };
-        WindowInput input;
-        Engine& e = s.engine();
-        input.attach(e);
-        e.addSystem(&drawing);
+        input::Input& input = input::Input::of(e);
         e.setScreen(d.renderer->screen());
         s.begin();
 
@@ -192,9 +136,9 @@ int runWindowed(const Options& o) {
             sdl::WindowEvents we;
             pump.poll(*d.window, d.renderer->playArea(), input, we);
             if (we.quit) break;
-            if (we.backPressed) input.back();
-            if (we.focusLost) input::Focus::instance().lost(e);
-            if (we.focusGained) input::Focus::instance().gained(e);
+            if (we.backPressed) input.feedBack();
+            if (we.focusLost) input.focusLost();
+            if (we.focusGained) input.focusGained();
             if (we.resized) {
                 int w = 0, h = 0;
                 d.window->drawableSize(w, h);
@@ -212,8 +156,6 @@ int runWindowed(const Options& o) {
             double floor = we.minimized ? 0.05 : kMinFrameSeconds;
             if (spent < floor) std::this_thread::sleep_for(std::chrono::duration<double>(floor - spent));
         }
-        e.removeSystem(&drawing);
-        input.detach(e);
         s.finish();
         return 0;
     } catch (const ScriptError& err) {

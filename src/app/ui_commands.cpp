@@ -18,7 +18,6 @@
 #include "enemies/enemy.h"
 #include "hud/gui_script.h"
 #include "hud/hp_bar.h"
-#include "platform/input/focus.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui_layer.h"
 
@@ -29,20 +28,19 @@ namespace {
 void click(Session& s, const ScriptLine& l) {
     Engine& e = s.engine();
     const std::string& name = l.args[0];
-    UiButton* b = UiLayer::instance().shownButton(e, name);
+    UiButton* b = UiLayer::of(e).shownButton(name);
     UiBox box;
-    if (!b || !UiLayer::instance().boxOf(e, *b->gameObject(), box)) {
+    if (!b || !UiLayer::of(e).boxOf(*b->gameObject(), box)) {
         std::cerr << "skyshaft: " << (s.options().script.empty() ? "script" : s.options().script) << ":" << l.line
                   << ": no button '" << name << "' is shown; the click does nothing\n";
         return;
     }
-    input::Input& in = input::Input::instance();
+    input::Input& in = input::Input::of(e);
     in.feedTouch(0, input::TouchPhase::Began, box.cx(), box.cy());
     in.feedTouch(0, input::TouchPhase::Ended, box.cx(), box.cy());
 }
 
 RegisterSessionExtension ext([](Session& s) {
-    input::Focus::instance().reset();
     s.addCommand("click", {1, 1, "click NAME", {}}, [&s](const ScriptLine& l) { click(s, l); });
     s.addCommand("focus", {1, 1, "focus lost|gained",
                            [](const std::vector<std::string>& a) {
@@ -50,8 +48,8 @@ RegisterSessionExtension ext([](Session& s) {
                                                                          : "expected 'lost' or 'gained', got '" + a[0] + "'";
                            }},
                  [&s](const ScriptLine& l) {
-                     if (l.args[0] == "lost") input::Focus::instance().lost(s.engine());
-                     else input::Focus::instance().gained(s.engine());
+                     if (l.args[0] == "lost") input::Input::of(s.engine()).focusLost();
+                     else input::Input::of(s.engine()).focusGained();
                  });
     s.addDumpField([&s](Trace::Line& line) {
         std::string screens = "[";
@@ -61,7 +59,7 @@ RegisterSessionExtension ext([](Session& s) {
             for (hpBar* b : gui->liveHpBars()) {
                 Enemy* t = b->target.get();
                 UiBox box;
-                bool placed = UiLayer::instance().boxOf(s.engine(), *b->gameObject(), box);
+                bool placed = UiLayer::of(s.engine()).boxOf(*b->gameObject(), box);
                 char at[64];
                 std::snprintf(at, sizeof at, "[%.1f,%.1f]", placed ? box.cx() : 0.f, placed ? box.cy() : 0.f);
                 bars += std::string(bars.size() > 1 ? "," : "") + "{\"enemy\":" +

@@ -9,7 +9,7 @@
 #include "game/scene_loader.h"
 #include "hud/hp_bar.h"
 #include "hud/notifications.h"
-#include "platform/input/focus.h"
+#include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprites.h"
 
@@ -70,7 +70,7 @@ void GUIscript::awake() {
 }
 
 void GUIscript::start() {
-    focusLosses_ = input::Focus::instance().losses();
+    focusLosses_ = input::Input::of(engine()).focusLosses();
     AudioManager* audio = AudioManager::instance.get();
     if (UiButton* b = btn_restart.get())
         b->addListener([] {
@@ -86,7 +86,7 @@ void GUIscript::start() {
 void GUIscript::update() {
     // A game in play that loses the player's attention pauses with its screen; one
     // already paused, over or counting down is left as it is.
-    if (uint64_t n = input::Focus::instance().losses(); n != focusLosses_) {
+    if (uint64_t n = input::Input::of(engine()).focusLosses(); n != focusLosses_) {
         focusLosses_ = n;
         GameManager* gm = GameManager::instance.get();
         if (gm && !gm->Paused() && !gm->GameOver() && !gm->getReady) gm->pauseGame();
@@ -252,7 +252,7 @@ void GUIscript::backToMenu() {
 // ------------------------------------------------------------------ health bars
 
 Vec3 GUIscript::screenPointOf(Vec3 world) const {
-    Camera* cam = Camera::main();
+    Camera* cam = Camera::main(engine());
     Vec3 s = cam ? cam->worldToScreenPoint(world) : world;
     Vec3 r = UiLayer::screenToReference(engine().screen(), s);
     return {r.x, r.y, 0};

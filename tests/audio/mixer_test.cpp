@@ -4,6 +4,7 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/audio/output.h"
+#include "platform/core/engine.h"
 
 using namespace sky::audio;
 
@@ -113,23 +114,23 @@ TEST(SoftClip, LeavesNormalLevelsAloneAndNeverPassesFullScale) {
     }
 }
 
-TEST(Output, IsSilentUntilABackendSetsOneAndComesBackAfterIt) {
+TEST(Output, IsSilentUntilABackendIsInstalledInThatEngine) {
     struct Counting final : AudioOut {
         int shots = 0;
         void playOneShot(std::string_view, float) override { ++shots; }
         void playMusic(std::string_view) override {}
         void setEffectsOn(bool) override {}
         void setMusicOn(bool) override {}
-    } device;
-    output().playOneShot("shot", 1);  // nowhere, and no crash
-    {
-        ScopedOutput use(&device);
-        output().playOneShot("shot", 0.25f);
-        EXPECT_EQ(&output(), &device);
-    }
-    output().playOneShot("shot", 1);
+    };
+    sky::Engine a, b;
+    output(a).playOneShot("shot", 1);  // nowhere, and no crash
+    EXPECT_NE(dynamic_cast<NullAudio*>(&output(a)), nullptr);
+    Counting& device = a.install(std::make_unique<Counting>());
+    output(a).playOneShot("shot", 0.25f);
+    EXPECT_EQ(&output(a), &device);
+    output(b).playOneShot("shot", 1);  // the other engine stays silent
     EXPECT_EQ(device.shots, 1);
-    EXPECT_NE(&output(), &device);
+    EXPECT_NE(&output(b), &device);
 }
 
 }  // namespace

@@ -20,9 +20,8 @@ struct Recorder final : audio::AudioOut {
 };
 
 struct Audio : ::testing::Test {
-    Recorder out;
-    audio::ScopedOutput scoped{&out};
     Engine e;
+    Recorder& out = e.install(std::make_unique<Recorder>());
     data::GameData d{e};
     void SetUp() override {
         AudioManager::instance = nullptr;

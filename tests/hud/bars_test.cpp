@@ -72,8 +72,8 @@ TEST_F(Bars, OneBarWithoutAShieldTwoWithOneThatFollowAtTheirOffsets) {
     EXPECT_GT(sh.y, hp.y);
     // Drawn snugly above the cube: the bar's box sits over the cube's screen point.
     UiBox box;
-    ASSERT_TRUE(UiLayer::instance().boxOf(g.e, *two[0]->gameObject(), box));
-    Vec3 cubeOnScreen = Camera::main()->worldToScreenPoint({2, 6, 0});
+    ASSERT_TRUE(UiLayer::of(g.e).boxOf(*two[0]->gameObject(), box));
+    Vec3 cubeOnScreen = Camera::main(g.e)->worldToScreenPoint({2, 6, 0});
     EXPECT_NEAR(box.cx(), cubeOnScreen.x, 1);
     EXPECT_GT(box.y, cubeOnScreen.y);
 }

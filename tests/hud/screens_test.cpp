@@ -11,7 +11,6 @@
 #include "frontend/audio_manager.h"
 #include "game/game_manager.h"
 #include "hud/gui_script.h"
-#include "platform/input/focus.h"
 #include "player/player.h"
 
 using namespace sky;
@@ -49,7 +48,7 @@ struct Screens : ::testing::Test {
         GameObject* o = find(path);
         ASSERT_TRUE(o) << path;
         UiBox b;
-        ASSERT_TRUE(UiLayer::instance().boxOf(g.e, *o, b)) << path;
+        ASSERT_TRUE(UiLayer::of(g.e).boxOf(*o, b)) << path;
         g.in.feedTouch(0, TouchPhase::Began, b.cx(), b.cy());
         g.in.feedTouch(0, TouchPhase::Ended, b.cx(), b.cy());
         run(2.0 / 60);
@@ -73,15 +72,15 @@ TEST_F(Screens, ThePreDeathOfferLeftAloneTurnsIntoTheDeathScreenAtEightSeconds) 
     run(3.02);
     ASSERT_TRUE(has(gui->screensShown(), "pre-death"));
     const std::string skip = "panel_preDeath/card/btn_skipPreDeath";
-    EXPECT_EQ(UiLayer::instance().shownButton(g.e, "btn_skipPreDeath"), nullptr) << "not in before 2.5 s";
-    EXPECT_NE(UiLayer::instance().shownButton(g.e, "btn_revive"), nullptr);
+    EXPECT_EQ(UiLayer::of(g.e).shownButton("btn_skipPreDeath"), nullptr) << "not in before 2.5 s";
+    EXPECT_NE(UiLayer::of(g.e).shownButton("btn_revive"), nullptr);
     EXPECT_FALSE(gui->btn_pause->gameObject()->activeSelf());
     run(2.4);
     EXPECT_FALSE(has(triggers(skip), "appear"));
     run(0.15);
     EXPECT_TRUE(has(triggers(skip), "appear"));
     run(0.5);
-    EXPECT_NE(UiLayer::instance().shownButton(g.e, "btn_skipPreDeath"), nullptr);
+    EXPECT_NE(UiLayer::of(g.e).shownButton("btn_skipPreDeath"), nullptr);
     UiImage* timer = gui->skipTimerImg.get();
     ASSERT_TRUE(timer);
     EXPECT_NEAR(timer->fill, 1 - 3.05f / 8, 0.02f);
@@ -105,7 +104,7 @@ TEST_F(Screens, SkipStopsTheTimerAndTheDeathScreenOpensOnce) {
     tap("panel_preDeath/card/btn_skipPreDeath");  // the offer is on its way out: nothing there now
     run(6);
     EXPECT_EQ(gui->deathScreens, 1);
-    EXPECT_NE(UiLayer::instance().shownButton(g.e, "btn_restart"), nullptr);
+    EXPECT_NE(UiLayer::of(g.e).shownButton("btn_restart"), nullptr);
 }
 
 TEST_F(Screens, ReviveAsksForTheVideoAndTheTimerNeverFiresAfterwards) {
@@ -134,8 +133,8 @@ TEST_F(Screens, AFailedVideoShowsItsPanelWhoseButtonLeadsToTheDeathScreen) {
     tap("panel_adFailed/card/btn_adFailedOk");
     EXPECT_EQ(gui->deathScreens, 1);
     run(0.5);
-    EXPECT_EQ(UiLayer::instance().shownButton(g.e, "btn_adFailedOk"), nullptr);
-    EXPECT_NE(UiLayer::instance().shownButton(g.e, "btn_restart"), nullptr);
+    EXPECT_EQ(UiLayer::of(g.e).shownButton("btn_adFailedOk"), nullptr);
+    EXPECT_NE(UiLayer::of(g.e).shownButton("btn_restart"), nullptr);
 }
 
 TEST_F(Screens, TheStreakTextComesInAtTwoIsRewrittenAfterAndGoesOutAtZero) {
@@ -183,7 +182,7 @@ TEST_F(Screens, HidingThePauseScreenWhenNoneIsUpStillTriggersAndShowsThePauseBut
 }
 
 TEST_F(Screens, ThePauseButtonPausesWithTheScreenAndResumeUnpauses) {
-    EXPECT_EQ(UiLayer::instance().shownButton(g.e, "btn_resume"), nullptr) << "hidden by its resting state";
+    EXPECT_EQ(UiLayer::of(g.e).shownButton("btn_resume"), nullptr) << "hidden by its resting state";
     tap("topBand/btn_pause");
     EXPECT_TRUE(gm->Paused());
     EXPECT_TRUE(has(gui->screensShown(), "pause"));
@@ -221,39 +220,37 @@ TEST_F(Screens, TheSwitchesShowTheSettingsAndFlipThem) {
 }
 
 TEST_F(Screens, LosingFocusPausesOnlyAGameInPlay) {
-    input::Focus& f = input::Focus::instance();
-    f.reset();
+    input::Input& f = g.in;
     int pauses = 0;
     gm->OnGamePaused.subscribe(nullptr, [&] { ++pauses; });
-    f.lost(g.e);
+    f.focusLost();
     run(2.0 / 60);
     EXPECT_TRUE(gm->Paused());
     EXPECT_TRUE(has(gui->screensShown(), "pause"));
     EXPECT_EQ(pauses, 1);
-    f.gained(g.e);
+    f.focusGained();
     run(0.5);
     EXPECT_TRUE(gm->Paused()) << "the player resumes, not the focus";
     // Already paused: left as it is.
-    f.lost(g.e);
+    f.focusLost();
     run(2.0 / 60);
     EXPECT_EQ(pauses, 1);
-    f.gained(g.e);
+    f.focusGained();
     gm->unPauseGame();
     // In the get-ready countdown or over: left as it is too.
     gm->getReady = true;
-    f.lost(g.e);
+    f.focusLost();
     run(2.0 / 60);
-    f.gained(g.e);
+    f.focusGained();
     gm->getReady = false;
     gm->GameOver(true);
-    f.lost(g.e);
+    f.focusLost();
     run(2.0 / 60);
     EXPECT_EQ(pauses, 1);
     EXPECT_FALSE(gm->Paused());
     const std::string t = trace.str();
     EXPECT_NE(t.find(R"("ev":"focus","state":"lost")"), std::string::npos);
     EXPECT_NE(t.find(R"("ev":"focus","state":"gained")"), std::string::npos);
-    f.reset();
 }
 
 }  // namespace

@@ -240,4 +240,10 @@ TEST_F(PlayerTest, ScoreAddsRewardsAndShowsThemWhereTheEnemyDied) {
     EXPECT_EQ(w.gui->scoreShown, 5);
     w.player->Score(11);
     EXPECT_EQ(w.player->score, 11);
+    // A reward at the end of the int range (tuning data may give one) stops the
+    // score there instead of wrapping it negative at the second kill.
+    w.player->addScore(2147483647, *cube);
+    w.player->addScore(2147483647, *cube);
+    EXPECT_EQ(w.player->Score(), 2147483647);
+    EXPECT_EQ(w.gui->scoreShown, 2147483647);
 }

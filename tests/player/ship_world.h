@@ -36,7 +36,7 @@ inline render::Material colour(float r, float g, float b) { return {Color{r, g, 
 struct ShipWorld {
     MemoryPrefs store;  // each world its own records
     Engine e;
-    input::Input& in = input::Input::instance();
+    input::Input& in = input::Input::of(e);
     Camera* cam = nullptr;
     GameManager* gm = nullptr;
     EnemySpawner* spawner = nullptr;
@@ -56,7 +56,6 @@ struct ShipWorld {
 
     ShipWorld() {
         e.setPrefs(&store);
-        in.install(e);
         GameObject* camObj = e.create("Main Camera");
         camObj->tag = "MainCamera";
         camObj->localPosition = {0, 7.5f, -10};

@@ -73,9 +73,9 @@ TEST(OfferScreen, TheReviveOfferShowsItsButtonItsDrainingRingAndLaterTheSkip) {
     ASSERT_TRUE(gui);
     UiBox revive, skip, timer;
     Picture early = shoot(3 + 1.2, "offer_early.png");
-    ASSERT_TRUE(UiLayer::instance().boxOf(g.e, *g.e.findByName("btn_revive"), revive));
-    ASSERT_TRUE(UiLayer::instance().boxOf(g.e, *g.e.findByName("btn_skipPreDeath"), skip));
-    ASSERT_TRUE(UiLayer::instance().boxOf(g.e, *gui->skipTimerImg->gameObject(), timer));
+    ASSERT_TRUE(UiLayer::of(g.e).boxOf(*g.e.findByName("btn_revive"), revive));
+    ASSERT_TRUE(UiLayer::of(g.e).boxOf(*g.e.findByName("btn_skipPreDeath"), skip));
+    ASSERT_TRUE(UiLayer::of(g.e).boxOf(*gui->skipTimerImg->gameObject(), timer));
     // The gold revive button in the middle of the card, its ring around it.
     const Color gold{1, 0.83f, 0.32f, 1}, cyan{0.3f, 0.88f, 1, 1};
     EXPECT_GT(early.near(int(revive.cx()) - 40, int(revive.cy()) - 40, int(revive.cx()) + 40, int(revive.cy()) + 40, gold,

@@ -25,12 +25,9 @@ RegisterComponent<Counter> regCounter;
 
 struct UiTest : ::testing::Test {
     Engine e;
-    input::Input& in = input::Input::instance();
+    input::Input& in = input::Input::of(e);
     std::ostringstream trace;
-    void SetUp() override {
-        in.install(e);
-        e.trace().setSink(&trace);
-    }
+    void SetUp() override { e.trace().setSink(&trace); }
     GameObject* element(const std::string& name, const std::string& anchor, float x, float y, float w, float h,
                         GameObject* parent = nullptr) {
         GameObject* o = e.create(name, parent);
@@ -44,7 +41,7 @@ struct UiTest : ::testing::Test {
     }
     UiBox box(GameObject* o) {
         UiBox b;
-        EXPECT_TRUE(UiLayer::instance().boxOf(e, *o, b)) << o->name;
+        EXPECT_TRUE(UiLayer::of(e).boxOf(*o, b)) << o->name;
         return b;
     }
     void tap(float x0, float y0, float x1, float y1, TouchPhase end = TouchPhase::Ended) {
@@ -60,7 +57,7 @@ TEST_F(UiTest, AnchorsHoldTheirEdgesOnEveryScreenShape) {
     struct Case {
         std::string anchor;
         float x, y, w, h;
-        render::ScreenSize screen;
+        ScreenSize screen;
         UiBox want;
     };
     const Case cases[] = {
@@ -123,9 +120,9 @@ TEST_F(UiTest, TheHitTestFindsTheTopmostElementThatCatchesTouches) {
     GameObject* later = element("later", "center", 120, 0, 100, 100);  // overlaps the panel's right part
     later->addComponent<UiImage>();
 
-    UiLayer& ui = UiLayer::instance();
+    UiLayer& ui = UiLayer::of(e);
     auto hitName = [&](float x, float y) {
-        Component* c = ui.hitAt(e, x, y);
+        Component* c = ui.hitAt(x, y);
         return c ? c->gameObject()->name : std::string("none");
     };
     EXPECT_EQ(hitName(270, 480), "btn");     // the child over its parent; the label catches nothing
@@ -206,14 +203,14 @@ TEST_F(UiTest, ShownButtonsAreFoundByName) {
     GameObject* panel = element("panel", "center", 0, 0, 300, 300);
     GameObject* btn = element("btn_ok", "center", 0, 0, 100, 100, panel);
     btn->addComponent<UiButton>();
-    UiLayer& ui = UiLayer::instance();
-    EXPECT_EQ(ui.shownButton(e, "btn_ok"), btn->getComponent<UiButton>());
-    EXPECT_EQ(ui.shownButton(e, "btn_other"), nullptr);
+    UiLayer& ui = UiLayer::of(e);
+    EXPECT_EQ(ui.shownButton("btn_ok"), btn->getComponent<UiButton>());
+    EXPECT_EQ(ui.shownButton("btn_other"), nullptr);
     panel->getComponent<UiRect>()->opacity = 0;
-    EXPECT_EQ(ui.shownButton(e, "btn_ok"), nullptr);
+    EXPECT_EQ(ui.shownButton("btn_ok"), nullptr);
     panel->getComponent<UiRect>()->opacity = 1;
     panel->setActive(false);
-    EXPECT_EQ(ui.shownButton(e, "btn_ok"), nullptr);
+    EXPECT_EQ(ui.shownButton("btn_ok"), nullptr);
 }
 
 }  // namespace

@@ -76,30 +76,21 @@ bool sample(const Track& track, const Easing& easing, const Easing& fallback, fl
     return true;
 }
 
-// The animation step of the frame for every controller of the engine.
-std::vector<Animator*>& animators() {
-    static std::vector<Animator*> list;
-    return list;
-}
-
+// The animation step of the frame (step 8): every controller of the engine
+// advances; clip events may create controllers (they start next frame) or end
+// objects (at the end of the frame).
 class AnimationStep final : public EngineSystem {
 public:
-    Engine* engine = nullptr;
-    void animate(Engine&, float dt) override {
-        // Clip events may create controllers (and destroy objects at the end of the
-        // frame): walk a copy, and only the controllers that are still enlisted.
-        std::vector<Animator*> list = animators();
-        for (Animator* a : list) {
-            if (std::find(animators().begin(), animators().end(), a) == animators().end()) continue;
+    static constexpr ServiceSlot kSlot = ServiceSlot::Anim;
+    static AnimationStep& of(Engine& e) {
+        if (auto* s = e.find<AnimationStep>()) return *s;
+        return e.install(std::make_unique<AnimationStep>());
+    }
+    void animate(Engine& e, float dt) override {
+        for (Animator* a : e.each<Animator>())
             if (a->enabled && a->gameObject()->activeInHierarchy()) a->advance(dt);
-        }
     }
 };
-
-AnimationStep& step() {
-    static AnimationStep s;
-    return s;
-}
 }  // namespace
 
 bool easeByName(const std::string& name, float t, float& out) {
@@ -251,23 +242,8 @@ void Animator::define(Kind<Animator>& f) {
 
 Animator::Animator(const Animator& o) : ComponentOf<Animator>(o), showFlag(o.showFlag), shows(o.shows), restingState(o.restingState) {}
 
-Animator::~Animator() {
-    std::erase(animators(), this);
-    // The last controller takes the step with it; the next scene's bring it back.
-    if (animators().empty() && step().engine) {
-        step().engine->removeSystem(&step());
-        step().engine = nullptr;
-    }
-}
-
 void Animator::awake() {
-    Engine& e = engine();
-    if (step().engine != &e) {
-        if (step().engine) step().engine->removeSystem(&step());
-        step().engine = &e;
-        e.addSystem(&step());
-    }
-    if (std::find(animators().begin(), animators().end(), this) == animators().end()) animators().push_back(this);
+    AnimationStep::of(engine());
     // The resting state shows from the first frame: a hidden panel never flashes.
     if (state_.empty()) {
         AnimState* s = restingState.empty() ? gameObject()->getComponent<AnimState>() : findState(restingState);

@@ -147,7 +147,6 @@ public:
 
     Animator() = default;
     Animator(const Animator& o);
-    ~Animator() override;
     void awake() override;
 
 private:

@@ -9,11 +9,15 @@
 // source is one that plays when it is enabled).
 #include <string_view>
 
+#include "platform/core/service.h"
+
 namespace sky::audio {
 
-class AudioOut {
+// The engine's sound output service: the window backend's device (sdl/sdl_audio),
+// or silence (NullAudio) for headless runs and machines without a device.
+class AudioOut : public EngineSystem {
 public:
-    virtual ~AudioOut() = default;
+    static constexpr ServiceSlot kSlot = ServiceSlot::Audio;
     // Plays `clip` once on the effects source at `volume` (1 = as synthesized).
     // Unknown clip names play nothing.
     virtual void playOneShot(std::string_view clip, float volume) = 0;

@@ -17,15 +17,15 @@ void AudioSource::define(Kind<AudioSource>& f) {
 
 void AudioSource::start() {
     if (music) {
-        audio::output().setMusicOn(enabled);
+        audio::output(engine()).setMusicOn(enabled);
         if (enabled && playOnEnable) play();
     } else {
-        audio::output().setEffectsOn(enabled);
+        audio::output(engine()).setEffectsOn(enabled);
     }
 }
 
 void AudioSource::onDestroy() {
-    if (music && playing_) audio::output().setMusicOn(false);
+    if (music && playing_) audio::output(engine()).setMusicOn(false);
 }
 
 void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
@@ -33,14 +33,14 @@ void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
     float v = volume * volumeScale;
     engine().trace().line("sound").integer("id", int64_t(gameObject()->id())).str("name", gameObject()->name)
         .str("clip", c.name).num("volume", v);
-    audio::output().playOneShot(c.name, v);
+    audio::output(engine()).playOneShot(c.name, v);
 }
 
 void AudioSource::play() {
     if (!isActiveAndEnabled() || clip.empty()) return;
     engine().trace().line("sound").integer("id", int64_t(gameObject()->id())).str("name", gameObject()->name)
         .str("clip", clip.name).num("volume", volume).boolean("loop", true);
-    audio::output().playMusic(clip.name);
+    audio::output(engine()).playMusic(clip.name);
     playing_ = true;
 }
 
@@ -48,11 +48,11 @@ void AudioSource::setEnabled(bool on) {
     if (enabled == on) return;
     enabled = on;
     if (music) {
-        audio::output().setMusicOn(on);
+        audio::output(engine()).setMusicOn(on);
         playing_ = false;
         if (on && playOnEnable) play();
     } else {
-        audio::output().setEffectsOn(on);
+        audio::output(engine()).setEffectsOn(on);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/audio/output.h"
+#include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui_layer.h"
 
@@ -18,19 +20,16 @@ const char* phaseName(TouchPhase p) {
     return "?";
 }
 
-Input& Input::instance() {
-    static Input in;
-    return in;
-}
-
-void Input::install(Engine& e) {
-    e.removeSystem(this);
-    e.addSystem(this);
-    reset();
+Input& Input::of(Engine& e) {
+    if (Input* in = e.find<Input>()) return *in;
+    return e.install(std::make_unique<Input>(e));
 }
 
 void Input::reset() {
     touches_.clear();
+    game_.clear();
+    overlayFingers_.clear();
+    overlay_ = false;
     fed_.clear();
     back_ = backFed_ = false;
 }
@@ -43,13 +42,26 @@ void Input::feedTouchEnd(int fingerId, TouchPhase phase) { fed_.push_back({finge
 
 void Input::feedBack() { backFed_ = true; }
 
+void Input::cancelAll() {
+    // The fingers down once what was fed so far is read.
+    std::vector<int> down;
+    for (const Touch& t : touches_)
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled) down.push_back(t.fingerId);
+    for (const Fed& f : fed_) {
+        if (f.phase == TouchPhase::Began && std::find(down.begin(), down.end(), f.finger) == down.end())
+            down.push_back(f.finger);
+        if (f.phase == TouchPhase::Ended || f.phase == TouchPhase::Cancelled) std::erase(down, f.finger);
+    }
+    for (int f : down) feedTouchEnd(f, TouchPhase::Cancelled);
+}
+
 Touch* Input::find(int finger) {
     for (auto& t : touches_)
         if (t.fingerId == finger) return &t;
     return nullptr;
 }
 
-void Input::readInput(Engine& e) {
+void Input::readInput(Engine&) {
     // What ended last frame is gone; what began or moved is now held still.
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
@@ -95,17 +107,51 @@ void Input::readInput(Engine& e) {
     fed_ = std::move(later);
     back_ = backFed_;
     backFed_ = false;
+    sortOut();
     // Buttons see this frame's touches before any component does.
-    UiLayer::instance().touchesRead(e);
+    UiLayer::of(engine_).touchesRead();
 }
 
-Vec3 Input::screenToWorldPoint(Vec3 p) {
-    Camera* cam = Camera::main();
+void Input::setOverlayHold(bool holds) {
+    // A back key of this frame went to the overlay, even if it lets go now.
+    if (overlay_ && !holds) back_ = false;
+    overlay_ = holds;
+    sortOut();
+}
+
+void Input::sortOut() {
+    std::erase_if(overlayFingers_, [&](int f) { return find(f) == nullptr; });
+    if (overlay_)
+        for (const Touch& t : touches_)
+            if (std::find(overlayFingers_.begin(), overlayFingers_.end(), t.fingerId) == overlayFingers_.end())
+                overlayFingers_.push_back(t.fingerId);
+    game_.clear();
+    for (const Touch& t : touches_)
+        if (std::find(overlayFingers_.begin(), overlayFingers_.end(), t.fingerId) == overlayFingers_.end())
+            game_.push_back(t);
+}
+
+Vec3 Input::screenToWorldPoint(Vec3 p) const {
+    Camera* cam = Camera::main(engine_);
     return cam ? cam->screenToWorldPoint(p) : p;
 }
 
-bool Input::uiHit(float x, float y) const {
-    return Engine::exists() && UiLayer::instance().hitAt(Engine::current(), x, y) != nullptr;
+void Input::focusLost() {
+    if (!focused_) return;
+    focused_ = false;
+    ++focusLosses_;
+    engine_.trace().line("focus").str("state", "lost");
+    audio::output(engine_).setMuted(true);
+    engine_.prefs().flush();
 }
+
+void Input::focusGained() {
+    if (focused_) return;
+    focused_ = true;
+    engine_.trace().line("focus").str("state", "gained");
+    audio::output(engine_).setMuted(false);
+}
+
+bool Input::uiHit(float x, float y) const { return UiLayer::of(engine_).hitAt(x, y) != nullptr; }
 
 }  // namespace sky::input

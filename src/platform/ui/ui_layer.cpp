@@ -19,13 +19,6 @@ RegisterComponent<UiWorldText> regWorldText;
 
 constexpr float kRefW = 540, kRefH = 960;
 
-// The elements of live scene objects, in the order they woke. Raw pointers are
-// safe here: an element leaves the list in its destructor.
-std::vector<Component*>& enlisted() {
-    static std::vector<Component*> list;
-    return list;
-}
-
 struct Anchor {
     const char* name;
     float minX, minY, maxX, maxY;  // anchor region in the parent, 0..1
@@ -113,8 +106,6 @@ bool catches(const UiPlaced& p) {
     return false;
 }
 
-// Screen size reference pixels are scaled to; the play area's shape.
-render::ScreenSize screenOf(Engine& e) { return e.screen(); }
 }  // namespace
 
 // ------------------------------------------------------------------ fields
@@ -203,52 +194,46 @@ void UiButton::update() {
     if (pop_ > 0) pop_ = std::max(0.f, pop_ - engine().deltaTime() / 0.18f);
 }
 
-void UiImage::awake() { UiLayer::enlist(this); }
-UiImage::~UiImage() { UiLayer::delist(this); }
-void UiButton::awake() { UiLayer::enlist(this); }
-UiButton::~UiButton() { UiLayer::delist(this); }
-void UiWorldText::awake() { UiLayer::enlist(this); }
-UiWorldText::~UiWorldText() { UiLayer::delist(this); }
+
 
 // ------------------------------------------------------------------ the layer
 
-UiLayer& UiLayer::instance() {
-    static UiLayer layer;
-    return layer;
+UiLayer& UiLayer::of(Engine& e) {
+    if (UiLayer* l = e.find<UiLayer>()) return *l;
+    return e.install(std::make_unique<UiLayer>(e));
 }
 
-void UiLayer::enlist(Component* c) {
-    auto& l = enlisted();
-    if (std::find(l.begin(), l.end(), c) == l.end()) l.push_back(c);
-}
-
-void UiLayer::delist(Component* c) { std::erase(enlisted(), c); }
-
-float UiLayer::screenScale(render::ScreenSize s) {
+float UiLayer::screenScale(ScreenSize s) {
     return std::min(float(s.width) / kRefW, float(s.height) / kRefH);
 }
 
-Vec3 UiLayer::screenToReference(render::ScreenSize s, Vec3 p) {
+Vec3 UiLayer::screenToReference(ScreenSize s, Vec3 p) {
     float k = screenScale(s);
     return {p.x / k, p.y / k, p.z};
 }
 
-std::vector<UiPlaced> UiLayer::layout(Engine& e) const {
+std::vector<UiPlaced> UiLayer::layout() const {
+    Engine& e = engine_;
     std::vector<UiPlaced> out;
-    render::ScreenSize scr = screenOf(e);
+    ScreenSize scr = e.screen();
     float k = screenScale(scr);
     if (k <= 0) return out;
     UiBox canvas{0, 0, float(scr.width) / k, float(scr.height) / k};
+    // The roots of every tree that holds an element, walked from the top.
     std::vector<GameObject*> roots;
-    for (Component* c : enlisted()) {
+    auto addRoot = [&](Component* c) {
         GameObject* r = c->gameObject()->root();
         if (std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
-    }
+    };
+    for (UiImage* c : e.each<UiImage>()) addRoot(c);
+    for (UiText* c : e.each<UiText>()) addRoot(c);
+    for (UiButton* c : e.each<UiButton>()) addRoot(c);
+    for (UiWorldText* c : e.each<UiWorldText>()) addRoot(c);
     // Roots in the order the scene made them: ids rise with creation.
     std::sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) { return a->id() < b->id(); });
     for (GameObject* r : roots) visit(r, canvas, {k, 0, 0}, {k, 0, 0}, 1, out);
     // World-space labels: at their object's screen point, sized by distance.
-    if (Camera* cam = Camera::main()) {
+    if (Camera* cam = Camera::main(e)) {
         for (UiPlaced& p : out) {
             auto* w = dynamic_cast<UiWorldText*>(p.element);
             if (!w) continue;
@@ -263,15 +248,15 @@ std::vector<UiPlaced> UiLayer::layout(Engine& e) const {
     return out;
 }
 
-Component* UiLayer::hitAt(Engine& e, float x, float y) const {
-    std::vector<UiPlaced> all = layout(e);
+Component* UiLayer::hitAt(float x, float y) const {
+    std::vector<UiPlaced> all = layout();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         if (catches(*it) && it->box.contains(x, y)) return it->element;
     return nullptr;
 }
 
-bool UiLayer::boxOf(Engine& e, const GameObject& o, UiBox& out) const {
-    for (const UiPlaced& p : layout(e))
+bool UiLayer::boxOf(const GameObject& o, UiBox& out) const {
+    for (const UiPlaced& p : layout())
         if (p.element->gameObject() == &o) {
             out = p.box;
             return true;
@@ -279,8 +264,8 @@ bool UiLayer::boxOf(Engine& e, const GameObject& o, UiBox& out) const {
     return false;
 }
 
-UiButton* UiLayer::shownButton(Engine& e, const std::string& name) const {
-    for (const UiPlaced& p : layout(e)) {
+UiButton* UiLayer::shownButton(const std::string& name) const {
+    for (const UiPlaced& p : layout()) {
         auto* b = dynamic_cast<UiButton*>(p.element);
         if (b && b->interactable && p.opacity > 0.001f && b->gameObject()->name == name &&
             b->gameObject()->activeInHierarchy())
@@ -289,23 +274,23 @@ UiButton* UiLayer::shownButton(Engine& e, const std::string& name) const {
     return nullptr;
 }
 
-void UiLayer::touchesRead(Engine& e) {
-    input::Input& in = input::Input::instance();
+void UiLayer::touchesRead() {
+    input::Input& in = input::Input::of(engine_);
     for (int i = 0; i < in.touchCount(); ++i) {
         const input::Touch& t = in.touch(i);
         if (t.phase == input::TouchPhase::Began) {
-            UiButton* b = buttonOf(hitAt(e, t.x, t.y));
+            UiButton* b = buttonOf(hitAt(t.x, t.y));
             if (b && b->interactable) b->pressedFinger_ = t.fingerId;
             continue;
         }
         if (t.phase != input::TouchPhase::Ended && t.phase != input::TouchPhase::Cancelled) continue;
         // Copy: a click may destroy buttons (a scene change, a pop-up).
         std::vector<UiButton*> pressed;
-        for (Component* c : enlisted())
-            if (auto* b = dynamic_cast<UiButton*>(c); b && b->pressedFinger_ == t.fingerId) pressed.push_back(b);
+        for (UiButton* b : engine_.each<UiButton>())
+            if (b->pressedFinger_ == t.fingerId) pressed.push_back(b);
         for (UiButton* b : pressed) b->pressedFinger_ = -1;
         if (t.phase != input::TouchPhase::Ended) continue;
-        UiButton* over = buttonOf(hitAt(e, t.x, t.y));
+        UiButton* over = buttonOf(hitAt(t.x, t.y));
         for (UiButton* b : pressed)
             if (b == over && b->interactable && b->isActiveAndEnabled()) {
                 b->click();
@@ -317,7 +302,7 @@ void UiLayer::touchesRead(Engine& e) {
 // Every element on top of the scene, in drawing order.
 namespace {
 render::RegisterFrameContributor drawUi([](Engine& e, render::RenderFrame& f) {
-    for (const UiPlaced& p : UiLayer::instance().layout(e)) {
+    for (const UiPlaced& p : UiLayer::of(e).layout()) {
         if (p.opacity <= 0.001f) continue;
         render::UiItem item;
         item.x = p.drawBox.x;

@@ -92,11 +92,6 @@ public:
 
     void setSprite(const render::Sprite& s) { sprite = s; }
     void setFill(float amount) { fill = amount; }
-
-    UiImage() = default;
-    UiImage(const UiImage&) = default;
-    ~UiImage() override;
-    void awake() override;
 };
 
 class UiButton : public ComponentOf<UiButton> {
@@ -116,8 +111,6 @@ public:
 
     UiButton() = default;
     UiButton(const UiButton& o) : ComponentOf<UiButton>(o), onClick(o.onClick), interactable(o.interactable) {}
-    ~UiButton() override;
-    void awake() override;
 
 private:
     friend class UiLayer;
@@ -137,11 +130,6 @@ public:
     float fontSize = 0.8f;         // world units
     Color color = Color::white();
     void setText(const std::string& t);
-
-    UiWorldText() = default;
-    UiWorldText(const UiWorldText&) = default;
-    ~UiWorldText() override;
-    void awake() override;
 };
 
 // A box on the screen, in screen pixels (origin bottom left, y up).
@@ -161,29 +149,33 @@ struct UiPlaced {
     float scale = 1;               // reference pixels to screen pixels, animation included
 };
 
-class UiLayer {
+// The engine's UI layer (its Ui service): lays the elements out, answers the hit
+// test and runs the buttons.
+class UiLayer final : public EngineSystem {
 public:
-    static UiLayer& instance();
+    static constexpr ServiceSlot kSlot = ServiceSlot::Ui;
+    // The engine's layer; the first call makes it part of the engine.
+    static UiLayer& of(Engine& e);
+    explicit UiLayer(Engine& e) : engine_(e) {}
 
     // Every element of the scene in drawing order, bottom first.
-    std::vector<UiPlaced> layout(Engine& e) const;
+    std::vector<UiPlaced> layout() const;
     // The topmost element under a screen point that catches touches, or null.
-    Component* hitAt(Engine& e, float x, float y) const;
-    // The screen box of an object with a UiRect (false: none, or not laid out).
-    bool boxOf(Engine& e, const GameObject& o, UiBox& out) const;
+    Component* hitAt(float x, float y) const;
+    // The screen box of an object's element (false: none, or not laid out).
+    bool boxOf(const GameObject& o, UiBox& out) const;
     // The active, interactable, visible button on an object named `name`.
-    UiButton* shownButton(Engine& e, const std::string& name) const;
+    UiButton* shownButton(const std::string& name) const;
 
-    // Reference pixels per screen pixel and back.
-    static float screenScale(render::ScreenSize s);
-    static Vec3 screenToReference(render::ScreenSize s, Vec3 screenPoint);
+    // Screen pixels per reference pixel, and a screen point in reference pixels.
+    static float screenScale(ScreenSize s);
+    static Vec3 screenToReference(ScreenSize s, Vec3 screenPoint);
 
     // Called by the input facility once it has read a frame's touches.
-    void touchesRead(Engine& e);
+    void touchesRead();
 
-    // Kept by the elements themselves (awake in, destructor out).
-    static void enlist(Component* c);
-    static void delist(Component* c);
+private:
+    Engine& engine_;
 };
 
 }  // namespace sky

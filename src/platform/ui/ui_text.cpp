@@ -20,9 +20,6 @@ void UiText::define(Kind<UiText>& f) {
         .field("align", &UiText::align);
 }
 
-void UiText::awake() { UiLayer::enlist(this); }
-UiText::~UiText() { UiLayer::delist(this); }
-
 void UiText::setText(const std::string& t) {
     if (t == text) return;
     text = t;

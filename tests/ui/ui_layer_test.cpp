@@ -5,6 +5,7 @@
 
 #include "platform/data/game_data.h"
 #include "platform/input/input.h"
+#include "platform/render/camera.h"
 #include "platform/ui/ui_layer.h"
 #include "platform/ui/ui_text.h"
 
@@ -266,4 +267,26 @@ TEST(UiData, BadNamesAreRefusedAtLoadWithFileObjectAndField) {
         {"type": "Animator"}, {"type": "AnimState", "name": "a", "on": ["x>a"], "opacity": [0, 0, 1, 1],
          "ease": "outBack", "events": [{"time": 0.5, "target": "Canvas", "call": "TestCounter.bump"}]}]}]})"),
               "");
+}
+
+TEST(UiWorld, AWorldTextStandsAtItsObjectsScreenPointAndShrinksWithDistance) {
+    Engine e;
+    GameObject* cam = e.create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->localPosition = {0, 0, -10};
+    auto* camera = cam->addComponent<Camera>();
+    e.frame(1.f / 60);
+    GameObject* near = e.create("near");
+    near->localPosition = {2, 1, 0};
+    near->addComponent<UiWorldText>()->text = "128";
+    GameObject* far = e.create("far");
+    far->localPosition = {2, 1, 20};
+    far->addComponent<UiWorldText>()->text = "128";
+    std::vector<UiPlaced> placed = UiLayer::of(e).layout();
+    ASSERT_EQ(placed.size(), 2u);
+    Vec3 at = camera->worldToScreenPoint({2, 1, 0});
+    EXPECT_NEAR(placed[0].box.cx(), at.x, 0.5f);
+    EXPECT_NEAR(placed[0].box.cy(), at.y, 0.5f);
+    EXPECT_GT(placed[0].scale, placed[1].scale * 2) << "three times as far, a third the size";
+    EXPECT_EQ(UiLayer::of(e).hitAt(at.x, at.y), nullptr) << "labels catch no touches";
 }

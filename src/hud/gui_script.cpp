@@ -223,7 +223,7 @@ void GUIscript::deathScreen() {
 }
 
 void GUIscript::adFailedToLoad() {
-    ++adFailedScreens;
+    ++adFailedPanels;
     adFailedOpen_ = true;
     trigger(panel_adFailed, "appear");
     preDeathActive = false;

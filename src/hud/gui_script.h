@@ -95,7 +95,7 @@ public:
     int scoreShown = 0;
     int streakShown = 0;
     int finalScoreShown = 0, bestScoreShown = 0;
-    int preDeathScreens = 0, deathScreens = 0, adFailedScreens = 0;
+    int preDeathScreens = 0, deathScreens = 0, adFailedPanels = 0;
     int rewardTextShown = 0;
     Vec3 rewardTextAt;
     int hpBarsMade = 0;

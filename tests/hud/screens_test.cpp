@@ -8,6 +8,7 @@
 
 #include "../support/shipped_game.h"
 #include "ads/ad_manager.h"
+#include "platform/ads/ads.h"
 #include "frontend/audio_manager.h"
 #include "game/game_manager.h"
 #include "hud/gui_script.h"
@@ -30,10 +31,14 @@ struct Screens : ::testing::Test {
         gui = GUIscript::instance.get();
         gm = GameManager::instance.get();
         ASSERT_TRUE(gui && gm);
-        // The advertising manager stays a stand-in: this one has a video ready.
-        ads = g.e.create("AdManager")->addComponent<AdManager>();
-        ads->rewardedLoaded = true;
-        ASSERT_EQ(AdManager::instance.get(), ads);
+        // The simulated advertising service finds every ad asked for: a rewarded
+        // video is ready when the ship goes.
+        ads = AdManager::instance.get();
+        ASSERT_TRUE(ads);
+        ads::Ads::of(g.e).setFill(true);
+        ads->requestRewarded();
+        for (int i = 0; i < 600 && !ads->rewardedReady(); ++i) g.e.frame(1.f / 60);
+        ASSERT_TRUE(ads->rewardedReady());
     }
     void run(double seconds) {
         double until = g.e.time() + seconds;
@@ -111,7 +116,7 @@ TEST_F(Screens, ReviveAsksForTheVideoAndTheTimerNeverFiresAfterwards) {
     killShip();
     run(3.5);
     tap("panel_preDeath/card/btn_revive");
-    EXPECT_EQ(ads->rewardedShown, 1);
+    EXPECT_TRUE(ads::Ads::of(g.e).shown().any) << "the video is up";
     EXPECT_FALSE(gui->preDeathActive);
     EXPECT_TRUE(gui->txt_streak->enabled);
     run(9);
@@ -126,8 +131,7 @@ TEST_F(Screens, ReviveAsksForTheVideoAndTheTimerNeverFiresAfterwards) {
 TEST_F(Screens, AFailedVideoShowsItsPanelWhoseButtonLeadsToTheDeathScreen) {
     killShip();
     run(3.5);
-    tap("panel_preDeath/card/btn_revive");
-    gui->adFailedToLoad();
+    gui->adFailedToLoad();  // as the advertising manager says when a video could not be had
     run(0.5);
     EXPECT_TRUE(has(gui->screensShown(), "ad-failed"));
     tap("panel_adFailed/card/btn_adFailedOk");

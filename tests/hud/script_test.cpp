@@ -48,8 +48,9 @@ std::string lastDump(const std::string& trace) {
     return d.empty() ? "" : d.back();
 }
 
-// The first touch starts the waves; after that the ship is held still.
-const char* kStart = "0.5 touch began 270 500\n0.6 touch ended\n";
+// No rewarded video is to be had, so a game ends on the death screen; the first
+// touch starts the waves; after that the ship is held still.
+const char* kStart = "0 ads fill off\n0.5 touch began 270 500\n0.6 touch ended\n";
 
 }  // namespace
 
@@ -90,8 +91,8 @@ TEST(ScreensScript, PauseAndResumeButtonsAndFocusLossDuringPlay) {
 TEST(ScreensScript, AClickOnAButtonThatIsNotShownWarnsOnceAndDoesNothing) {
     std::string err;
     std::string t = play(std::string(kStart) + "2 click btn_resume\n2 click btn_nothing\n2.5 dump\n3 quit\n", &err);
-    EXPECT_NE(err.find(":3: no button 'btn_resume' is shown"), std::string::npos) << err;
-    EXPECT_NE(err.find(":4: no button 'btn_nothing' is shown"), std::string::npos) << err;
+    EXPECT_NE(err.find(":4: no button 'btn_resume' is shown"), std::string::npos) << err;
+    EXPECT_NE(err.find(":5: no button 'btn_nothing' is shown"), std::string::npos) << err;
     EXPECT_EQ(linesWith(err, "no button").size(), 2u);
     EXPECT_TRUE(linesWith(t, R"("ev":"click")").empty());
     EXPECT_NE(lastDump(t).find(R"("paused":false)"), std::string::npos);

@@ -313,7 +313,7 @@ HudShots shootHud(const fs::path& dir) {
     };
     patch(data / "templates/player.json", "\"livesAtStart\": 3", "\"livesAtStart\": 1");
     patch(data / "scenes/endless.json", "\"enemySpeed\": 2,", "\"enemySpeed\": 10,");
-    write(dir / "script.txt", "0.3 touch began 270 500\n0.4 touch ended\n"
+    write(dir / "script.txt", "0 ads fill off\n0.3 touch began 270 500\n0.4 touch ended\n"
                               "2.2 dump\n2.2 screenshot " + (dir / "bars.png").string() + "\n"
                               "2.3 click btn_pause\n3.3 screenshot " + (dir / "pause.png").string() + "\n"
                               "3.4 click btn_resume\n"

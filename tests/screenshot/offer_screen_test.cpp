@@ -1,6 +1,6 @@
 // The revive offer as the endless scene ships it, drawn by the real GL renderer
-// (offscreen, software) from a game driven frame by frame in this process: the
-// advertising manager is a stand-in with a video ready.
+// (offscreen, software) from a game driven frame by frame in this process, with
+// the simulated advertising service finding every video asked for.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 
 #include "../support/shipped_game.h"
 #include "ads/ad_manager.h"
+#include "platform/ads/ads.h"
 #include "hud/gui_script.h"
 #include "platform/render/font_path.h"
 #include "platform/render/gl/font_atlas.h"
@@ -55,10 +56,16 @@ TEST(OfferScreen, TheReviveOfferShowsItsButtonItsDrainingRingAndLaterTheSkip) {
 
     test::ShippedGame g;
     g.e.setScreen(renderer->screen());
-    g.e.create("AdManager")->addComponent<AdManager>()->rewardedLoaded = true;
+    // The simulated advertising service finds every ad asked for.
+    ads::Ads::of(g.e).setFill(true);
+    AdManager::instance->requestRewarded();
+    for (int i = 0; i < 600 && !AdManager::instance->rewardedReady(); ++i) g.e.frame(1.f / 60);
+    ASSERT_TRUE(AdManager::instance->rewardedReady());
     Player::instance->lives = 1;
     Player::instance->loseLife();
+    const double died = g.e.time();
     auto shoot = [&](double until, const std::string& name) {
+        until += died;
         while (g.e.time() < until) g.e.frame(1.f / 60);
         RenderFrame f;
         gatherFrame(g.e, f);

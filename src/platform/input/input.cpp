@@ -141,7 +141,7 @@ void Input::focusLost() {
     focused_ = false;
     ++focusLosses_;
     engine_.trace().line("focus").str("state", "lost");
-    audio::output(engine_).setMuted(true);
+    audio::output(engine_).pauseDevice(true);
     engine_.prefs().flush();
 }
 
@@ -149,7 +149,7 @@ void Input::focusGained() {
     if (focused_) return;
     focused_ = true;
     engine_.trace().line("focus").str("state", "gained");
-    audio::output(engine_).setMuted(false);
+    audio::output(engine_).pauseDevice(false);
 }
 
 bool Input::uiHit(float x, float y) const { return UiLayer::of(engine_).hitAt(x, y) != nullptr; }

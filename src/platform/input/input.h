@@ -45,6 +45,12 @@ struct Touch {
     float x = 0, y = 0;  // screen pixels, origin bottom left, y up
 };
 
+// A rectangle in screen pixels, origin bottom left.
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
 class Input final : public EngineSystem {
 public:
     static constexpr ServiceSlot kSlot = ServiceSlot::Input;
@@ -64,9 +70,9 @@ public:
 
     // --- the player's attention ---
     // The window lost focus, was minimised or the app went to the background; and
-    // the way back. While the app is away its sound is muted, and the records are
-    // flushed at once, since a phone may end an app in the background without a
-    // word. What a game does about it is the game's: it reads focusLosses() and
+    // the way back. While the app is away its sound device stops, and the records
+    // are flushed at once, since a phone may end an app in the background without
+    // a word. What a game does about it is the game's: it reads focusLosses() and
     // pauses itself. The trace shows {"ev":"focus","state":"lost"} and "gained".
     void focusLost();
     void focusGained();

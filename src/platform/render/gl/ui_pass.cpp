@@ -61,8 +61,8 @@ void main() {
     float d = texture(uFont, vUv).r;
     float aa = max(fwidth(d) * 0.7, 0.002);
     float body = smoothstep(0.5 - aa, 0.5 + aa, d);
-    // A thin dark rim so that text reads over bright cubes.
-    float rim = smoothstep(0.36 - aa, 0.36 + aa, d);
+    // A thin dark rim so that text reads over bright cubes (none round a rect).
+    float rim = vShape.w * smoothstep(0.36 - aa, 0.36 + aa, d);
     a = max(body, rim * 0.85);
     rgb = mix(rgb * 0.08, rgb, body);
 #else
@@ -117,13 +117,16 @@ void UiPass::build(const std::vector<UiItem>& items, const FontAtlas& font, std:
     for (const UiItem& item : items) {
         if (item.color.a <= 0) continue;
         float fill = std::clamp(item.fill, 0.f, 1.f);
-        if (item.kind == UiItem::Kind::Text) {
+        // Text, and square rects cut from the left, go through the glyph layout: a
+        // rect samples the atlas's solid texel, so both draw in one run.
+        bool squareRect = item.kind == UiItem::Kind::Rect && item.radius <= 0.5f && !item.radialFill;
+        if (item.kind == UiItem::Kind::Text || squareRect) {
             one[0] = item;
             glyphs.clear();
             layoutUi(one, font, glyphs);
             for (const UiVertex& g : glyphs)
                 out.push_back(V{{g.pos[0], g.pos[1]}, {g.uv[0], g.uv[1]}, {g.color[0], g.color[1], g.color[2], g.color[3]},
-                                {0, 0}, {0, 0}, 0, 1, 1, 0});
+                                {0, 0}, {0, 0}, 0, 1, 1, g.outline});
             continue;
         }
         if (fill <= 0 || item.w <= 0 || item.h <= 0) continue;

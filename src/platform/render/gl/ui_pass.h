@@ -30,7 +30,7 @@ public:
         float radius;     // corner radius of a rect
         float mode;       // 0 rect, 1 text, 2 sprite
         float fill;
-        float radial;     // 1: the fill runs clockwise from the top
+        float radial;     // 1: the fill runs clockwise from the top; for text, its rim
     };
     // The vertices of `items` (also what draw() streams), for tests.
     static void build(const std::vector<UiItem>& items, const FontAtlas& font, std::vector<Vertex>& out);

@@ -473,14 +473,16 @@ void Engine::loadSceneNow(int index) {
 
 namespace {
 // A hook may end either side or even replace the scene, so both are looked up
-// again through their handles before each component is told.
+// again through their handles before each component is told. Only the receiver's
+// own pending destroy stops it: a bullet entering a cube killed earlier in the
+// same step still hits it (the dead cube ignores the hit) and is used up.
 template <class Hook>
 void dispatchContact(GameObject& self, GameObject& other, Hook hook) {
     ObjRef sref = self.ref(), oref = other.ref();
     for (size_t i = 0;; ++i) {
         GameObject* s = sref.get();
         GameObject* o = oref.get();
-        if (!s || !o || s->destroyPending() || o->destroyPending()) return;
+        if (!s || !o || s->destroyPending()) return;
         if (!s->activeInHierarchy() || !o->activeInHierarchy()) return;
         if (i >= s->components().size()) return;
         hook(*s->components()[i], *o);

@@ -146,7 +146,7 @@ public:
     // --- used by the facilities ---
     void runPendingStarts();
     // Tells every component of `self` about a contact with `other`; skipped when
-    // either is being destroyed or is inactive.
+    // `self` is being destroyed or either is inactive.
     void dispatchTrigger(GameObject& self, GameObject& other);
     void dispatchCollision(GameObject& self, GameObject& other);
     void endOfFrame();

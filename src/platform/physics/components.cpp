@@ -165,6 +165,8 @@ void PhysicsSystem::remove(Collider* c) {
     }
 }
 
+bool PhysicsSystem::touches(const Collider* c) { return c->enabled && c->gameObject()->activeInHierarchy(); }
+
 bool PhysicsSystem::takesPart(const Collider* c) {
     GameObject* o = c->gameObject();
     return c->enabled && o->activeInHierarchy() && !o->destroyPending();
@@ -268,12 +270,14 @@ void PhysicsSystem::dispatch() {
         if (!a || !b || !(a->body_ == k.a) || !(b->body_ == k.b)) continue;
         GameObject& oa = *a->gameObject();
         GameObject& ob = *b->gameObject();
-        if (!takesPart(a) || !takesPart(b)) continue;
+        // A side whose destroy is pending is not told (the engine skips it) but
+        // still touches the other side.
+        if (!touches(a) || !touches(b)) continue;
         if (k.trigger)
             engine_.dispatchTrigger(oa, ob);
         else
             engine_.dispatchCollision(oa, ob);
-        if (!takesPart(a) || !takesPart(b)) continue;
+        if (!touches(a) || !touches(b)) continue;
         if (k.trigger)
             engine_.dispatchTrigger(ob, oa);
         else

@@ -137,6 +137,7 @@ private:
     void sync(Collider& c);
     void dispatch();
     static bool takesPart(const Collider* c);
+    static bool touches(const Collider* c);  // in contacts, destroy pending or not
 
     Engine& engine_;
     std::unique_ptr<physics::World> world_;

@@ -74,7 +74,7 @@ Engine::~Engine() {
         if (s.obj) routines_.stopObject(s.obj.get());
     live_.items.clear();
     kindLists_.clear();
-    pendingStart_.clear();
+    pendingStart_.items.clear();
     for (auto& s : slots_) s.obj.reset();
     // The services go after the objects, whose last hooks may still use them.
     for (auto& s : services_)
@@ -158,17 +158,17 @@ void Engine::frame(float dt) {
 
 void Engine::runPendingStarts() {
     // Start hooks may create objects; those join the list and start in this pass.
-    for (size_t i = 0; i < pendingStart_.size(); ++i) {
-        Component* c = pendingStart_[i];
+    for (size_t i = 0; i < pendingStart_.items.size(); ++i) {
+        Component* c = pendingStart_.items[i].c;
         if (!c || c->started_) continue;
         GameObject* o = c->gameObject();
         if (!c->enabled || !o->activeInHierarchy() || !c->awoken_) continue;
         if (o->destroyPending()) continue;  // an object already going never starts
         c->started_ = true;
-        pendingStart_[i] = nullptr;
+        pendingStart_.items[i].c = nullptr;
         c->start();
     }
-    std::erase_if(pendingStart_, [](Component* c) { return c == nullptr || c->started_; });
+    std::erase_if(pendingStart_.items, [](const KindList::Entry& e) { return e.c == nullptr || e.c->started_; });
 }
 
 void Engine::post(std::function<void()> fn) {
@@ -220,7 +220,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
     if (!prototype_) {
         engine_->joinLists(raw);
-        engine_->pendingStart_.push_back(raw);
+        engine_->pendingStart_.add(raw->seq_, raw);
         // A component added to a live, active object is created at once.
         if (activeInHierarchy() && !raw->awoken_) {
             raw->awoken_ = true;
@@ -261,7 +261,7 @@ void Engine::cloneTree(const GameObject* src, GameObject* parent,
         auto copy = c->clone();
         copy->object_ = o;
         joinLists(copy.get());
-        pendingStart_.push_back(copy.get());
+        pendingStart_.add(copy->seq_, copy.get());
         o->components_.push_back(std::move(copy));
     }
     for (auto& k : src->children_)
@@ -374,7 +374,7 @@ void Engine::removeNow(GameObject* o) {
     if (GameObject* p = o->parent_.get()) std::erase(p->children_, o->ref_);
     for (auto& c : o->components_) {
         leaveLists(c.get());
-        std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
+        pendingStart_.remove(c->seq_);
     }
     liveDirty_ = true;
     Slot& s = slots_[o->ref_.slot];
@@ -395,7 +395,7 @@ void Engine::endOfFrame() {
         live_.compact();
         for (auto& l : kindLists_)
             if (l) l->compact();
-        std::erase(pendingStart_, nullptr);
+        pendingStart_.compact();
         liveDirty_ = false;
     }
 }

@@ -178,7 +178,7 @@ private:
     // Which lists a component of each concrete kind joins; emptied when a list is added.
     mutable std::unordered_map<std::type_index, std::vector<uint32_t>> membership_;
     uint64_t nextSeq_ = 1;
-    std::vector<Component*> pendingStart_;
+    KindList pendingStart_;  // created, not yet started, creation order
     std::vector<ObjRef> pendingDestroy_;
     std::vector<Template> templates_;
     std::vector<EngineSystem*> systems_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "platform/core/fields.h"
@@ -15,20 +16,21 @@ namespace {
 // the process so that a handle kept from an engine that has gone never names an
 // object of a later one, even one that reuses the engine's number. These are the
 // only process-wide state of the engine; every service belongs to one engine.
-std::vector<Engine*> g_handleTable;  // index: number - 1
+// A fixed table, as every handle read goes through it: index 0 is never used.
+constexpr uint32_t kMaxEngines = 64;
+Engine* g_handleTable[kMaxEngines] = {};
 uint32_t g_generation = 0;
 uint32_t nextGeneration() {
     if (++g_generation == 0) ++g_generation;
     return g_generation;
 }
 uint32_t takeHandleNumber(Engine* e) {
-    for (size_t i = 0; i < g_handleTable.size(); ++i)
+    for (uint32_t i = 1; i < kMaxEngines; ++i)
         if (!g_handleTable[i]) {
             g_handleTable[i] = e;
-            return uint32_t(i + 1);
+            return i;
         }
-    g_handleTable.push_back(e);
-    return uint32_t(g_handleTable.size());
+    throw std::length_error("more than 63 engines alive at once");
 }
 
 // Every write to the store shows in the trace as a "pref" event.
@@ -55,9 +57,8 @@ ComponentRegistry& ComponentRegistry::get() {
 }
 
 GameObject* ObjRef::get() const {
-    if (engine == 0 || engine > g_handleTable.size()) return nullptr;
-    Engine* e = g_handleTable[engine - 1];
-    return e ? e->resolve(*this) : nullptr;
+    Engine* e = engine < kMaxEngines ? g_handleTable[engine] : nullptr;
+    return e ? e->resolveSlot(slot, gen) : nullptr;
 }
 
 Engine::Engine() : fallbackPrefs_(std::make_unique<MemoryPrefs>()) {
@@ -82,7 +83,7 @@ Engine::~Engine() {
             removeSystem(s.get());
             s.reset();
         }
-    g_handleTable[handle_ - 1] = nullptr;
+    g_handleTable[handle_] = nullptr;
 }
 
 void Engine::installService(ServiceSlot slot, std::unique_ptr<EngineSystem> s) {
@@ -208,11 +209,7 @@ GameObject* Engine::createPrototype(std::string name, GameObject* parent) {
     return allocate(std::move(name), parent, true);
 }
 
-GameObject* Engine::resolve(ObjRef r) const {
-    if (r.gen == 0 || r.engine != handle_ || r.slot >= slots_.size()) return nullptr;
-    const Slot& s = slots_[r.slot];
-    return s.gen == r.gen ? s.obj.get() : nullptr;
-}
+GameObject* Engine::resolve(ObjRef r) const { return r.engine == handle_ ? resolveSlot(r.slot, r.gen) : nullptr; }
 
 Component* GameObject::attach(std::unique_ptr<Component> c) {
     c->object_ = this;

@@ -157,6 +157,14 @@ private:
         uint32_t gen = 0;
         std::unique_ptr<GameObject> obj;
     };
+    friend struct ObjRef;
+    // A free slot has generation 0 and no object, so a handle with generation 0
+    // finds nothing either.
+    GameObject* resolveSlot(uint32_t slot, uint32_t gen) const {
+        if (slot >= slots_.size()) return nullptr;
+        const Slot& s = slots_[slot];
+        return s.gen == gen ? s.obj.get() : nullptr;
+    }
     GameObject* allocate(std::string name, GameObject* parent, bool prototype);
     void awaken(GameObject* o);
     void cloneTree(const GameObject* src, GameObject* parent, std::vector<std::pair<const GameObject*, GameObject*>>& map);

@@ -68,6 +68,7 @@ std::filesystem::path soundsFile(const Options& o) {
 struct Display {
     std::unique_ptr<sdl::GlWindow> window;
     std::unique_ptr<render::GlRenderer> renderer;
+    std::unique_ptr<render::GlyphAtlas> glyphs;  // bakes what the texts need, as they appear
 };
 
 // The window, its renderer and the font, or a one-line reason on stderr.
@@ -83,17 +84,12 @@ bool openDisplay(const Options& o, bool hidden, Display& d) {
         std::cerr << "skyshaft: " << error << "\n";
         return false;
     }
-    render::FontLookup font = render::findFont(o.font);
-    if (!font.error.empty()) {
-        std::cerr << "skyshaft: " << font.error << "\n";
-        return false;
-    }
-    render::FontAtlas atlas;
-    if (!render::bakeFontAtlas(font.path, atlas, error)) {
+    d.glyphs = render::openGameFont(o.font, std::cerr, error);
+    if (!d.glyphs) {
         std::cerr << "skyshaft: " << error << "\n";
         return false;
     }
-    d.renderer->setFont(atlas);
+    d.renderer->setFont(d.glyphs->atlas());
     int w = 0, h = 0;
     d.window->drawableSize(w, h);
     d.renderer->setWindowSize(w, h);
@@ -118,6 +114,9 @@ int runWindowed(const Options& o) {
         } reset;
 
         render::RenderSystem& drawing = e.install(std::make_unique<render::RenderSystem>(*d.renderer));
+        drawing.beforeDraw = [&](const render::RenderFrame& f) {
+            if (d.glyphs->need(f.ui)) d.renderer->setFont(d.glyphs->atlas());
+        };
         drawing.afterDraw = [&] {
             if (shots.pending.empty()) return;
             const render::PlayArea a = d.renderer->playArea();

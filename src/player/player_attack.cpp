@@ -23,11 +23,11 @@ void PlayerAttack::define(Kind<PlayerAttack>& f) {
     f.field("bullet", &PlayerAttack::bullet)
         .field("bullet_small", &PlayerAttack::bullet_small)
         .field("bullet_big", &PlayerAttack::bullet_big)
-        .field("shotSpeed", &PlayerAttack::shotSpeed)
-        .field("damage", &PlayerAttack::damage)
+        .field("shotSpeed", &PlayerAttack::shotSpeed).range(0.02, 60)
+        .field("damage", &PlayerAttack::damage).range(0, 1e6)
         .field("bulletMaterials", &PlayerAttack::bulletMaterials)
-        .field("damageUpgradeAmount", &PlayerAttack::damageUpgradeAmount)
-        .field("shotSpeedUpgradeAmount", &PlayerAttack::shotSpeedUpgradeAmount);
+        .field("damageUpgradeAmount", &PlayerAttack::damageUpgradeAmount).range(0, 1e6)
+        .field("shotSpeedUpgradeAmount", &PlayerAttack::shotSpeedUpgradeAmount).range(0, 60);
 }
 
 void PlayerAttack::start() {
@@ -113,7 +113,7 @@ void PlayerAttack::checkStreak(Component* e) {
     Component* last = lastDamagedEnemy.get();
     Player* p = Player::instance.get();
     if (last && last == e) {
-        int s = p ? ++p->streak : 0;
+        int s = p ? (p->streak = saturatingAdd(p->streak, 1)) : 0;
         showStreak(s);
         if (GameManager* gm = GameManager::instance.get()) gm->checkBestStreak(s);
     } else {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "enemies/enemy_dead.h"
 #include "game/game_manager.h"
@@ -81,8 +84,23 @@ TEST(SceneData, BadDataIsRefusedWithFileObjectAndField) {
         {"unknown object key", scene(R"({"name": "G", "postion": [0, 0, 0]})"), {"G", "unknown field 'postion'"}},
         {"nested path named", scene(R"({"name": "A", "children": [{"name": "B", "scale": [1, 2]}]})"), {"A/B", "scale"}},
         {"missing version", R"({"objects": []})", {"version"}},
-        {"integer out of range", scene(R"({"name": "G", "components": [{"type": "Camera", "fieldOfView": 1e400}]})"),
-         {"scenes/test.json"}},
+        {"number beyond double range", scene(R"({"name": "G", "components": [{"type": "Camera", "fieldOfView": 1e400}]})"),
+         {"scenes/test.json", "line 1, column 91: number overflow"}},
+        {"same object key twice", scene(R"({"name": "A", "name": "B"})"),
+         {"scenes/test.json", "key \"name\" given twice in objects[0]"}},
+        {"same field twice", scene(R"({"name": "G", "components": [{"type": "Camera", "fieldOfView": 60, "fieldOfView": 5}]})"),
+         {"key \"fieldOfView\" given twice in objects[0].components[0]"}},
+        // Far deeper than the loader's recursion or the stack could take, had it been built.
+        {"children nested deep", [] {
+             std::string t;
+             for (int i = 0; i < 20000; ++i) t += R"({"name": "n", "children": [)";
+             return scene(t);
+         }(),
+         {"scenes/test.json", "nested deeper than 64 levels at objects[0].children[0].children[0]"}},
+        {"field value nested deep",
+         scene(R"({"name": "G", "components": [{"type": "Camera", "fieldOfView": )" + std::string(300000, '[')),
+         {"nested deeper than 64 levels at objects[0].components[0].fieldOfView"}},
+        {"oversized file", scene(R"({"name": "A"})") + std::string(9 << 20, ' '), {"scenes/test.json", "larger than"}},
     };
     for (const auto& c : cases) {
         Engine e;
@@ -104,6 +122,78 @@ TEST(SceneData, ShippedDataLoads) {
     GameData d(e);
     EXPECT_NO_THROW(d.loadFolder(data::defaultDataDir()));
     EXPECT_GE(d.sceneCount(), 2);
+}
+
+// Tuning values far outside what the game can play: refused at load with the
+// file, the object and the field, instead of a score that overflows or a second
+// of game that takes a minute.
+TEST(SceneData, ExtremeTuningValuesAreRefusedNamingFileObjectAndField) {
+    struct Case {
+        std::string component;  // one component of an object named "X"
+        std::string mention;
+    };
+    const Case cases[] = {
+        {R"({"type": "Enemy", "scoreReward": 2147483647})", "X: field 'Enemy.scoreReward': value 2147483647 is outside the valid range [0, 1000000]"},
+        {R"({"type": "Enemy", "livesMax": -1})", "field 'Enemy.livesMax'"},
+        {R"({"type": "PlayerAttack", "shotSpeed": 0})", "field 'PlayerAttack.shotSpeed': value 0 is outside the valid range [0.02, 60]"},
+        {R"({"type": "EnemySpawner", "timeBetweenEnemiesMax": 0.0001})", "field 'EnemySpawner.timeBetweenEnemiesMax'"},
+        {R"({"type": "EnemySpawner", "tillGoldMax": 0})", "field 'EnemySpawner.tillGoldMax'"},
+        {R"({"type": "Player", "livesAtStart": 2000000000})", "field 'Player.livesAtStart'"},
+        {R"({"type": "PlayerController", "playerSpeed": 1e30})", "field 'PlayerController.playerSpeed'"},
+        {R"({"type": "Bullet", "speed": 3e38})", "field 'Bullet.speed'"},
+        {R"({"type": "GameManager", "getReadyTimerMax": 1e9})", "field 'GameManager.getReadyTimerMax'"},
+        {R"({"type": "EnemyDead", "deathExplosionForce": -5})", "field 'EnemyDead.deathExplosionForce'"},
+        {R"({"type": "Camera", "fieldOfView": 180})", "field 'Camera.fieldOfView'"},
+        {R"({"type": "Rigidbody", "mass": 0})", "field 'Rigidbody.mass'"},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        std::string err = load(e, scene(R"({"name": "X", "components": [)" + c.component + "]}"));
+        EXPECT_NE(err.find("scenes/test.json: X: "), std::string::npos) << c.component << ": " << err;
+        EXPECT_NE(err.find(c.mention), std::string::npos) << c.component << ": " << err;
+    }
+    // The ends of a range are valid values.
+    Engine e;
+    EXPECT_EQ(load(e, scene(R"({"name": "X", "components": [{"type": "Enemy", "scoreReward": 1000000},
+                                                             {"type": "PlayerAttack", "shotSpeed": 0.02}]})")), "");
+}
+
+// A data folder on disk with game.json naming `sceneName`; the error of loading it.
+std::string loadFolderNaming(const std::string& sceneName, const std::function<void(const std::filesystem::path&)>& extra = {}) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) /
+                   ("data_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "game.json") << R"({"version": 1, "scenes": [")" + sceneName + R"("]})";
+    std::ofstream(dir / "scenes" / "a.json") << R"({"version": 1, "objects": []})";
+    if (extra) extra(dir);
+    Engine e;
+    GameData d(e);
+    try {
+        d.loadFolder(dir);
+    } catch (const DataError& err) {
+        return err.what();
+    }
+    return "";
+}
+
+TEST(SceneData, SceneNamesStayInsideTheDataFolder) {
+    EXPECT_EQ(loadFolderNaming("scenes/a.json"), "");
+    EXPECT_EQ(loadFolderNaming("./scenes/a.json"), "");
+    for (const char* name : {"../a.json", "scenes/../../a.json", "/etc/passwd", "", "scenes/.."}) {
+        std::string err = loadFolderNaming(name);
+        EXPECT_NE(err.find("game.json: scene file \"" + std::string(name) + "\" is not a file inside the data folder"),
+                  std::string::npos)
+            << name << ": " << err;
+    }
+}
+
+TEST(SceneData, AFileThatIsNotARegularFileIsRefusedWithoutWaitingOnIt) {
+    std::string err = loadFolderNaming("scenes/pipe.json", [](const std::filesystem::path& dir) {
+        ASSERT_EQ(::mkfifo((dir / "scenes" / "pipe.json").c_str(), 0600), 0);
+    });
+    EXPECT_NE(err.find("pipe.json: is not a regular file"), std::string::npos) << err;
 }
 
 // The fuzzer's kept inputs: each either loads or is refused with a data error.

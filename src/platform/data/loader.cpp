@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/core/fields.h"
+#include "platform/data/checked_json.h"
 #include "platform/data/game_data.h"
 
 namespace sky::data {
@@ -33,36 +34,39 @@ std::string typeName(const json& j) {
     }
 }
 
-// Byte offset to "line L, column C" for parse errors.
-std::string position(const std::string& text, size_t byte) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
+// Ours are a few kilobytes; the caps keep a careless or hostile file from taking
+// the memory or the stack, and the depth cap also bounds the object paths that
+// errors quote (a child is two levels: its parent's "children" array and itself).
+constexpr size_t kMaxFileBytes = 8u << 20;
+constexpr int kMaxDepth = 64;
 
+// Every file goes through the shape check (size, depth, duplicate keys, syntax)
+// before the library builds a document, so nothing the library throws escapes.
 json parseText(const std::string& text, const std::string& label) {
+    if (text.size() > kMaxFileBytes) throw DataError(label + ": larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    if (std::string problem = checkJson(text, kMaxDepth); !problem.empty()) throw DataError(label + ": " + problem);
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw DataError(label + ": not valid JSON at " + position(text, e.byte > 0 ? e.byte - 1 : 0));
     } catch (const json::exception& e) {
-        throw DataError(label + ": not readable JSON (" + std::string(e.what()) + ")");
+        throw DataError(label + ": not readable JSON (" + excerpt(e.what(), 120) + ")");
     }
 }
 
 std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw DataError(p.string() + ": cannot be read");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text, error;
+    if (!readFileLimited(p, kMaxFileBytes, text, error)) throw DataError(p.string() + ": " + error);
+    return text;
+}
+
+// A scene named by game.json must stay inside the data folder: a plain relative
+// path without "..", so a data folder cannot read (or report on) files elsewhere.
+std::filesystem::path insideDataFolder(const std::filesystem::path& dir, const std::string& name,
+                                       const std::string& label) {
+    std::filesystem::path rel(name);
+    bool ok = !name.empty() && name.find('\0') == std::string::npos && rel.is_relative() && !rel.has_root_name();
+    for (const auto& part : rel) ok = ok && part != "..";
+    if (!ok) throw DataError(label + ": scene file \"" + excerpt(name) + "\" is not a file inside the data folder");
+    return dir / rel;
 }
 
 }  // namespace
@@ -78,9 +82,11 @@ struct GameData::Pending {
 
 namespace {
 
+// As the file would write it: a float field's 0.02 (0.0199999995...) as 0.02,
+// an int's 2147483647 in full.
 std::string formatNumber(double x) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", x);
+    std::snprintf(buf, sizeof buf, double(float(x)) == x ? "%.7g" : "%.10g", x);
     return buf;
 }
 
@@ -121,7 +127,7 @@ private:
 struct Reader {
     Engine& e;
     std::vector<std::unique_ptr<GameData::Pending>>& pending;
-    const std::set<std::string>* clips = nullptr;
+    const std::map<std::string, std::set<std::string>>* known = nullptr;
 
     [[noreturn]] void fail(const GameData::Pending& p, const std::string& field, const std::string& what) {
         std::string where = p.label + ": " + (p.path.empty() ? "(root)" : p.path);
@@ -214,8 +220,10 @@ struct Reader {
     void checkRange(const GameData::Pending& p, const std::string& field, const FieldInfo& fi, const Component& c) {
         std::vector<double> values;
         fi.numbers(c, values);
+        // Compared in single precision too, so a float field set to a bound (0.02
+        // is stored as 0.0199999995...) is inside its range.
         for (double x : values)
-            if ((fi.min && x < *fi.min) || (fi.max && x > *fi.max))
+            if ((fi.min && x < *fi.min && float(x) < float(*fi.min)) || (fi.max && x > *fi.max && float(x) > float(*fi.max)))
                 fail(p, field, "value " + formatNumber(x) + " is outside the valid range " +
                                    (fi.min ? "[" + formatNumber(*fi.min) : "(-inf") + ", " +
                                    (fi.max ? formatNumber(*fi.max) + "]" : "inf)"));
@@ -313,8 +321,9 @@ Template JsonValue::templ(const std::string& name) const {
 }
 
 bool JsonValue::known(std::string_view list, const std::string& name) const {
-    if (list != "sound") return true;
-    return !r_.clips || r_.clips->empty() || r_.clips->count(name);
+    if (!r_.known) return true;
+    auto it = r_.known->find(std::string(list));
+    return it == r_.known->end() || it->second.empty() || it->second.count(name);
 }
 
 }  // namespace
@@ -336,9 +345,28 @@ namespace {
 
 // Where a derived template meets its base: object keys replace the base's; the
 // k-th component of a type merges its fields over the base's k-th component of
-// that type (a field's value is replaced whole) or joins the list; a child merges
+// that type (a field's value is replaced whole), or over the base's component of
+// the same family (see relatedKindIn), or joins the list; a child merges
 // into the base's child of the same name or joins the children.
 json mergeObject(const json& base, const json& own);
+
+// Components of one family meet too: a component whose kind derives from a base
+// component's kind takes that component's place, type and all, and keeps its values
+// (a shooter's template can be a cube's with the shooter's component); one whose
+// kind a base component derives from sets its values on that component, which keeps
+// its own type. The first such component of the base, if any.
+json* relatedKindIn(json& components, const std::string& type) {
+    const ComponentKind* kind = ComponentRegistry::get().find(type);
+    if (!kind) return nullptr;
+    for (auto& b : components) {
+        if (!b.is_object() || !b.contains("type") || !b["type"].is_string()) continue;
+        std::string t = b["type"].get<std::string>();
+        if (t == type) continue;
+        const ComponentKind* other = ComponentRegistry::get().find(t);
+        if (kind->is(t) || (other && other->is(type))) return &b;
+    }
+    return nullptr;
+}
 
 json mergeComponents(const json& base, const json& own) {
     if (!base.is_array() || !own.is_array()) return own;
@@ -357,11 +385,17 @@ json mergeComponents(const json& base, const json& own) {
                 match = &b;
                 break;
             }
+        bool related = false;
+        if (!match) related = (match = relatedKindIn(out, type)) != nullptr;
         if (!match) {
             out.push_back(c);
             continue;
         }
+        // The more derived of the two kinds is the one the object gets.
+        std::string keep = related ? (*match)["type"].get<std::string>() : type;
+        if (related && !ComponentRegistry::get().find(keep)->is(type)) keep = type;
         for (auto& [key, v] : c.items()) (*match)[key] = v;
+        (*match)["type"] = keep;
     }
     return out;
 }
@@ -501,7 +535,7 @@ void GameData::addSceneText(int index, const std::string& text, const std::strin
 
 void GameData::resolve() {
     buildTemplates();
-    Reader r{e_, pending_, &clips_};
+    Reader r{e_, pending_, &known_};
     for (auto& p : pending_) r.setFields(*p);
     pending_.clear();
 }
@@ -509,7 +543,8 @@ void GameData::resolve() {
 void GameData::loadFolder(const std::filesystem::path& dir) {
     namespace fs = std::filesystem;
     fs::path manifest = dir / "game.json";
-    if (!fs::exists(manifest)) throw DataError(manifest.string() + ": missing (is --data the game's data folder?)");
+    if (std::error_code ec; !fs::exists(manifest, ec))
+        throw DataError(manifest.string() + ": missing (is --data the game's data folder?)");
     std::string mtext = readFile(manifest);
     json m = parseText(mtext, manifest.string());
     if (!m.is_object() || !m.contains("scenes") || !m["scenes"].is_array())
@@ -538,7 +573,7 @@ void GameData::loadFolder(const std::filesystem::path& dir) {
     int index = 0;
     for (auto& s : m["scenes"]) {
         if (!s.is_string()) throw DataError(manifest.string() + ": \"scenes\" must list file names");
-        fs::path p = dir / s.get<std::string>();
+        fs::path p = insideDataFolder(dir, s.get<std::string>(), manifest.string());
         addSceneText(index++, readFile(p), p.string());
     }
     resolve();

@@ -77,6 +77,8 @@ MeshData cube() {
     return m;
 }
 
+constexpr int kCoarseRings = 4, kCoarseSegments = 6;
+
 // A UV sphere of radius 0.5 with smooth normals.
 MeshData sphere(int kRings, int kSegments) {
     MeshData m;
@@ -146,10 +148,12 @@ MeshData ship() {
 MeshData wallSegment() {
     MeshData m;
     Builder b(m);
-    b.box({-0.3f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    // The ribs first: they stand in front of the slab's inner face, and what is
+    // drawn first hides the pixels behind it from shading.
     b.box({-0.5f, -0.5f, -0.5f}, {-0.3f, -0.38f, 0.5f});
     b.box({-0.5f, 0.38f, -0.5f}, {-0.3f, 0.5f, 0.5f});
     b.box({-0.42f, -0.06f, -0.5f}, {-0.3f, 0.06f, 0.5f});
+    b.box({-0.3f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
     return m;
 }
 
@@ -160,7 +164,44 @@ MeshData quad() {
     return m;
 }
 
-constexpr std::array<std::string_view, size_t(MeshKind::Count)> kNames{"cube", "sphere", "ship", "wall", "quad"};
+// A double pyramid with its tips on the three axes: a faceted diamond that reads
+// apart from a round bullet at a glance, and stretched by its scale a spike.
+MeshData octahedron() {
+    MeshData m;
+    Builder b(m);
+    const float r = 0.5f;
+    for (float sx : {-r, r})
+        for (float sy : {-r, r})
+            for (float sz : {-r, r}) b.tri({sx, 0, 0}, {0, sy, 0}, {0, 0, sz}, {sx, sy, sz});
+    return m;
+}
+
+// The edges of a cube as twelve square bars: a hollow cage that shows what is
+// inside it and tumbles visibly.
+MeshData frame() {
+    MeshData m;
+    Builder b(m);
+    const float h = 0.5f, t = 0.11f;  // half size, bar thickness
+    for (int axis = 0; axis < 3; ++axis)
+        for (float s1 : {-1.f, 1.f})
+            for (float s2 : {-1.f, 1.f}) {
+                float lo[3], hi[3];
+                // Bars along x run the full length; the others fit between them,
+                // so no two faces lie on top of each other.
+                lo[axis] = axis == 0 ? -h : -h + t;
+                hi[axis] = axis == 0 ? h : h - t;
+                int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
+                lo[a1] = s1 < 0 ? -h : h - t;
+                hi[a1] = s1 < 0 ? -h + t : h;
+                lo[a2] = s2 < 0 ? -h : h - t;
+                hi[a2] = s2 < 0 ? -h + t : h;
+                b.box({lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
+            }
+    return m;
+}
+
+constexpr std::array<std::string_view, size_t(MeshKind::Count)> kNames{"cube", "sphere", "ship", "wall", "quad",
+                                                                         "octahedron", "frame"};
 
 }  // namespace
 
@@ -171,18 +212,40 @@ MeshData buildMesh(MeshKind kind, bool coarse) {
         case MeshKind::Cube: return cube();
         // At bullet size nobody sees the facets of 48 triangles; a bubble the size
         // of a cube shows its outline and gets 24 x 14.
-        case MeshKind::Sphere: return coarse ? sphere(4, 6) : sphere(14, 24);
+        case MeshKind::Sphere: return coarse ? sphere(kCoarseRings, kCoarseSegments) : sphere(14, 24);
         case MeshKind::Ship: return ship();
         case MeshKind::WallSegment: return wallSegment();
         case MeshKind::Quad: return quad();
+        case MeshKind::Octahedron: return octahedron();
+        case MeshKind::Frame: return frame();
         case MeshKind::Count: break;
     }
     return {};
 }
 
+MeshData buildFlatSphere() {
+    // Seen along z, a UV sphere with its poles on y shows the meridian through
+    // x: the ring points at phi = k * 180 / rings on both sides, a regular polygon
+    // of 2 * rings corners.
+    MeshData m;
+    const int corners = 2 * kCoarseRings;
+    const Vec3 n{0, 0, -1};
+    for (int k = 0; k < corners; ++k) {
+        float a = 2 * kPi * float(k) / float(corners);
+        m.vertices.push_back({{0.5f * std::sin(a), 0.5f * std::cos(a), 0}, n, {1, 1, 1, 1}});
+    }
+    // A fan from the first corner; corners run clockwise seen from the camera
+    // side, which makes cross(b - a, c - a) point toward -z.
+    for (int k = 1; k + 1 < corners; ++k)
+        for (int i : {0, k, k + 1}) m.indices.push_back(uint16_t(i));
+    return m;
+}
+
 float meshEdgeStrength(MeshKind kind) {
     switch (kind) {
         case MeshKind::Cube: return 1.0f;
+        case MeshKind::Frame: return 1.0f;
+        case MeshKind::Octahedron: return 0.6f;
         case MeshKind::WallSegment: return 0.6f;
         case MeshKind::Ship: return 0.35f;
         default: return 0;

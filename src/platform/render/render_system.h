@@ -29,6 +29,8 @@ public:
     static constexpr ServiceSlot kSlot = ServiceSlot::Render;
     explicit RenderSystem(Renderer& r) : renderer_(r) {}
     void draw(Engine& e) override;
+    // Runs with each gathered frame just before it is drawn (glyphs baked on demand).
+    std::function<void(const RenderFrame&)> beforeDraw;
     // Runs right after each frame is drawn, before it is shown (screenshots).
     std::function<void()> afterDraw;
     const RenderFrame& lastFrame() const { return frame_; }

@@ -27,6 +27,7 @@ test: deps-test
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+	@echo "== instructions a frame (callgrind)"; bash bench/instructions.sh $(BUILD)
 
 # Fuzzes the scene loader for FUZZ_SECONDS (default 300); new finds go to
 # build-fuzz/corpus, the small kept corpus is tests/data/corpus.

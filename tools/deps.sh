@@ -9,6 +9,8 @@ pkgs=(g++ cmake ninja-build make pkg-config libgtest-dev libgmock-dev libbenchma
 if [ "${1:-}" = "--test" ]; then
   # the screenshot tests read PNGs back and the fuzzer needs clang's runtime
   pkgs+=(clang libclang-rt-14-dev)
+  # the advertising tests' ThreadSanitizer build
+  pkgs+=(libtsan2)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

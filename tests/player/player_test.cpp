@@ -105,7 +105,9 @@ TEST_F(PlayerTest, ThreeSecondsAfterTheDeathComesTheReviveOfferOrTheDeathScreen)
         SCOPED_TRACE(testing::Message() << c.revived << c.videoReady << c.paused);
         w.gui->preDeathScreens = w.gui->deathScreens = 0;
         w.player->revived = c.revived;
-        w.ads->rewardedLoaded = c.videoReady;
+        // A fresh load that finds a video, or none, well within the three seconds.
+        w.adService.setFill(c.videoReady);
+        w.ads->requestRewarded();
         w.player->lives = 1;
         w.player->loseLife();
         if (c.paused) w.gm->pauseGame();

@@ -54,7 +54,13 @@ struct ShipWorld {
     Animator* anim = nullptr;
     std::vector<render::Material> materials{colour(0, 1, 1), colour(0, 1, 0), colour(1, 1, 0)};
 
-    ShipWorld() {
+    static constexpr ads::SimulatedSettings kOneSecondLoads{
+        .clock = ads::ServiceClock::GameTime, .seed = 1, .minLatency = 1, .maxLatency = 1};
+    // The advertising service; by default on game time, a load taking exactly one second.
+    ads::Ads& adService;
+
+    explicit ShipWorld(ads::SimulatedSettings adSettings = kOneSecondLoads)
+        : adService(e.install(std::make_unique<ads::Ads>(e, adSettings))) {
         e.setPrefs(&store);
         GameObject* camObj = e.create("Main Camera");
         camObj->tag = "MainCamera";

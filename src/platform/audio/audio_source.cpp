@@ -12,24 +12,25 @@ void AudioSource::define(Kind<AudioSource>& f) {
     f.field("clip", &AudioSource::clip)
         .field("music", &AudioSource::music)
         .field("playOnEnable", &AudioSource::playOnEnable)
-        .field("volume", &AudioSource::volume);
+        .field("volume", &AudioSource::volume).range(0, 4);
 }
 
 void AudioSource::start() {
     if (music) {
-        audio::output(engine()).setMusicOn(enabled);
+        audio::output(engine()).switchMusic(enabled);
         if (enabled && playOnEnable) play();
     } else {
-        audio::output(engine()).setEffectsOn(enabled);
+        audio::output(engine()).switchEffects(enabled);
     }
 }
 
 void AudioSource::onDestroy() {
-    if (music && playing_) audio::output(engine()).setMusicOn(false);
+    if (music && playing_) audio::output(engine()).switchMusic(false);
 }
 
 void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
-    if (!isActiveAndEnabled() || c.empty()) return;
+    // A muted game (an advertisement is up) plays and shows no sound at all.
+    if (!isActiveAndEnabled() || c.empty() || audio::output(engine()).muted()) return;
     float v = volume * volumeScale;
     engine().trace().line("sound").integer("id", int64_t(gameObject()->id())).str("name", gameObject()->name)
         .str("clip", c.name).num("volume", v);
@@ -48,11 +49,11 @@ void AudioSource::setEnabled(bool on) {
     if (enabled == on) return;
     enabled = on;
     if (music) {
-        audio::output(engine()).setMusicOn(on);
+        audio::output(engine()).switchMusic(on);
         playing_ = false;
         if (on && playOnEnable) play();
     } else {
-        audio::output(engine()).setEffectsOn(on);
+        audio::output(engine()).switchEffects(on);
     }
 }
 

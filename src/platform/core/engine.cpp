@@ -111,6 +111,7 @@ void Engine::frame(float dt) {
     // 1. a scene load asked for during the previous frame
     applySceneLoad();
     // 2. reports from other threads
+    for (auto* s : systems_) s->collectReports(*this);
     {
         std::deque<std::function<void()>> work;
         {

@@ -17,6 +17,9 @@ class GameObject;
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    // Step 2, before the queued reports are handed to the game: a service that
+    // runs on game time sends what is due by now.
+    virtual void collectReports(Engine&) {}
     virtual void readInput(Engine&) {}
     virtual void physicsStep(Engine&, float /*dt*/) {}
     virtual void animate(Engine&, float /*dt*/) {}

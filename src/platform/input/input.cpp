@@ -28,6 +28,9 @@ Input& Input::of(Engine& e) {
 
 void Input::reset() {
     touches_.clear();
+    game_.clear();
+    overlayFingers_.clear();
+    overlay_ = false;
     fed_.clear();
     back_ = backFed_ = false;
 }
@@ -105,6 +108,26 @@ void Input::readInput(Engine&) {
     fed_ = std::move(later);
     back_ = backFed_;
     backFed_ = false;
+    sortOut();
+}
+
+void Input::setOverlayHold(bool holds) {
+    // A back key of this frame went to the overlay, even if it lets go now.
+    if (overlay_ && !holds) back_ = false;
+    overlay_ = holds;
+    sortOut();
+}
+
+void Input::sortOut() {
+    std::erase_if(overlayFingers_, [&](int f) { return find(f) == nullptr; });
+    if (overlay_)
+        for (const Touch& t : touches_)
+            if (std::find(overlayFingers_.begin(), overlayFingers_.end(), t.fingerId) == overlayFingers_.end())
+                overlayFingers_.push_back(t.fingerId);
+    game_.clear();
+    for (const Touch& t : touches_)
+        if (std::find(overlayFingers_.begin(), overlayFingers_.end(), t.fingerId) == overlayFingers_.end())
+            game_.push_back(t);
 }
 
 void Input::sceneUnloaded(Engine&) {

@@ -69,10 +69,20 @@ public:
     void reset();
 
     // --- what the game reads in this frame ---
-    int touchCount() const { return int(touches_.size()); }
+    int touchCount() const { return int(game_.size()); }
     // index 0 .. touchCount() - 1
-    const Touch& touch(int index) const { return touches_.at(size_t(index)); }
-    bool backKeyDown() const { return back_; }
+    const Touch& touch(int index) const { return game_.at(size_t(index)); }
+    bool backKeyDown() const { return back_ && !overlay_; }
+
+    // --- a full-screen overlay (an advertisement) ---
+    // While an overlay holds the input, touches and the back key reach only it: the
+    // game sees none. A finger that was down while it held stays the overlay's
+    // until it lifts, so the game never sees half a gesture.
+    void setOverlayHold(bool holds);
+    bool overlayHolds() const { return overlay_; }
+    // This frame's touches and back key, for the overlay while it holds.
+    const std::vector<Touch>& overlayTouches() const { return overlay_ ? touches_ : none_; }
+    bool overlayBack() const { return back_ && overlay_; }
 
     // The main camera's screen point (x, y in pixels) at `depth` in front of it, in
     // world units. Without a main camera the point comes back unchanged.
@@ -100,9 +110,14 @@ private:
         bool keepPosition;
     };
     Touch* find(int finger);
+    void sortOut();  // which of this frame's touches the game sees
 
     Engine& engine_;
-    std::vector<Touch> touches_;  // this frame's
+    std::vector<Touch> touches_;  // this frame's, every finger
+    std::vector<Touch> game_;     // this frame's, those the game sees
+    std::vector<int> overlayFingers_;
+    const std::vector<Touch> none_;
+    bool overlay_ = false;
     std::vector<Fed> fed_;        // since the last input step
     struct NamedRect {
         std::string name;

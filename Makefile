@@ -33,6 +33,7 @@ test: deps-test
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+	@echo "== instructions a frame (callgrind)"; bash bench/instructions.sh $(BUILD)
 
 # Fuzzes each reader of outside data for FUZZ_SECONDS (default 300) under
 # AddressSanitizer and UBSan: the scene loader, the records, the sound recipes

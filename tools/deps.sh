@@ -10,6 +10,13 @@ if [ "${1:-}" = "--test" ]; then
   # the screenshot tests read PNGs back and the fuzzer needs clang's runtime
   pkgs+=(clang libclang-rt-14-dev)
 fi
+if [ "${1:-}" = "--web" ]; then
+  # the browser build and its tests: Emscripten, the source packages' checks
+  # (gpgv, the archive keyring, dpkg-source) and a headless Chromium
+  pkgs=(cmake ninja-build make nlohmann-json3-dev libstb-dev fonts-dejavu-core
+        emscripten gpgv debian-archive-keyring dpkg-dev chromium)
+  command -v npm >/dev/null || pkgs+=(npm)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

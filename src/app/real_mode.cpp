@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include "app/extensions.h"
 #include "app/session.h"
+#include "game/game_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/output.h"
 #include "platform/data/game_data.h"
@@ -22,6 +22,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/showcase.h"
 #include "platform/sdl/events.h"
+#include "platform/sdl/frame_loop.h"
 #include "platform/sdl/gl_window.h"
 #include "platform/sdl/sdl_audio.h"
 #if __has_include("platform/input/input.h")
@@ -36,8 +37,6 @@ using Clock = std::chrono::steady_clock;
 // A frame may catch up at most this much game time: a window dragged for seconds
 // or a laptop waking up must not run hundreds of physics steps at once.
 constexpr float kMaxFrameTime = 0.1f;
-// Without vsync (no compositor, offscreen) the loop still keeps to about this rate.
-constexpr double kMinFrameSeconds = 1.0 / 60;
 
 // What the script's "screenshot" command talks to while a window is open.
 struct Screenshots {
@@ -154,22 +153,36 @@ bool openDisplay(const Options& o, bool hidden, Display& d) {
 
 }  // namespace
 
-int runWindowed(const Options& o) {
+// Everything a windowed game uses, in one object that the frame loop owns: in a
+// browser the loop outlives the call that starts it.
+struct WindowedRun {
     Display d;
-    if (!openDisplay(o, false, d)) return 1;
-    std::unique_ptr<audio::AudioOut> sound = sdl::openAudioOrSilence(soundsFile(o).string());
-    audio::ScopedOutput soundOut(sound.get());
-    try {
-        Session s(o);
-        s.loadScript();
-        Screenshots shots;
-        g_screenshots = &shots;
-        struct Reset {
-            ~Reset() { g_screenshots = nullptr; }
-        } reset;
+    std::unique_ptr<audio::AudioOut> sound;
+    std::unique_ptr<audio::ScopedOutput> soundOut;
+    std::unique_ptr<Session> s;
+    Screenshots shots;
+    std::unique_ptr<render::RenderSystem> drawing;
+    WindowInput input;
+    sdl::EventPump pump;
+    Clock::time_point last;
+    bool attached = false;
 
-        render::RenderSystem drawing(*d.renderer);
-        drawing.afterDraw = [&] {
+    ~WindowedRun() {
+        detach();
+        g_screenshots = nullptr;
+    }
+
+    void detach() {
+        if (!attached) return;
+        attached = false;
+        s->engine().removeSystem(drawing.get());
+        input.detach(s->engine());
+    }
+
+    void start() {
+        g_screenshots = &shots;
+        drawing = std::make_unique<render::RenderSystem>(*d.renderer);
+        drawing->afterDraw = [this] {
             if (shots.pending.empty()) return;
             const render::PlayArea a = d.renderer->playArea();
             int w = a.width, h = a.height;
@@ -178,40 +191,64 @@ int runWindowed(const Options& o) {
                 std::cerr << "skyshaft: cannot write the screenshot '" << shots.pending << "'\n";
             shots.pending.clear();
         };
-        WindowInput input;
-        Engine& e = s.engine();
+        Engine& e = s->engine();
         input.attach(e);
-        e.addSystem(&drawing);
+        e.addSystem(drawing.get());
+        attached = true;
         e.setScreen(d.renderer->screen());
-        s.begin();
+        s->begin();
+        last = Clock::now();
+    }
 
-        sdl::EventPump pump;
-        auto last = Clock::now();
-        for (;;) {
-            sdl::WindowEvents we;
-            pump.poll(*d.window, d.renderer->playArea(), input, we);
-            if (we.quit) break;
-            if (we.backPressed) input.back();
-            if (we.resized) {
-                int w = 0, h = 0;
-                d.window->drawableSize(w, h);
-                d.renderer->setWindowSize(w, h);
-            }
-            e.setScreen(d.renderer->screen());
-            auto now = Clock::now();
-            float dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameTime);
-            last = now;
-            if (!s.step(dt)) break;
-            d.window->swap();
-            // Keep to about 60 frames a second when the swap does not wait for the
-            // display (and sleep more while minimised).
-            double spent = std::chrono::duration<double>(Clock::now() - now).count();
-            double floor = we.minimized ? 0.05 : kMinFrameSeconds;
-            if (spent < floor) std::this_thread::sleep_for(std::chrono::duration<double>(floor - spent));
+    sdl::FramePace frame() {
+        sdl::WindowEvents we;
+        pump.poll(*d.window, d.renderer->playArea(), input, we);
+        if (we.quit) return {.more = false};
+        if (we.backPressed) input.back();
+        if (we.background) pauseInBackground();
+        if (we.resized) {
+            int w = 0, h = 0;
+            d.window->drawableSize(w, h);
+            d.renderer->setWindowSize(w, h);
         }
-        e.removeSystem(&drawing);
-        input.detach(e);
-        s.finish();
+        Engine& e = s->engine();
+        e.setScreen(d.renderer->screen());
+        auto now = Clock::now();
+        float dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameTime);
+        last = now;
+        if (!s->step(dt)) return {.more = false};
+        d.window->swap();
+        return {.more = true, .idle = we.minimized};
+    }
+
+    // A game in play pauses, with its pause screen, when the app goes to the
+    // background: the player comes back to a game that waited.
+    // TODO: the engine's focus and background handling takes this over.
+    static void pauseInBackground() {
+        GameManager* gm = GameManager::instance.get();
+        if (gm && !gm->Paused() && !gm->GameOver()) gm->pauseGame();
+    }
+
+    void end() {
+        detach();
+        s->finish();
+    }
+};
+
+int runWindowed(const Options& o) {
+    auto run = std::make_shared<WindowedRun>();
+    if (!openDisplay(o, false, run->d)) return 1;
+    run->sound = sdl::openAudioOrSilence(soundsFile(o).string());
+    run->soundOut = std::make_unique<audio::ScopedOutput>(run->sound.get());
+    try {
+        run->s = std::make_unique<Session>(o);
+        run->s->loadScript();
+        run->start();
+        sdl::FrameLoop loop;
+        loop.frame = [run] { return run->frame(); };
+        loop.end = [run] { run->end(); };
+        loop.state = [run] { return run->s->state(); };
+        sdl::runFrames(std::move(loop));
         return 0;
     } catch (const ScriptError& err) {
         std::cerr << "skyshaft: bad script: " << err.what() << "\n";

@@ -78,6 +78,7 @@ void EventPump::poll(const GlWindow& window, render::PlayArea area, TouchSink& t
         float x = 0, y = 0;
         switch (e.type) {
             case SDL_QUIT: out.quit = true; break;
+            case SDL_APP_DIDENTERBACKGROUND: out.background = true; break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                     out.backPressed = true;

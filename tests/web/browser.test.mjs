@@ -94,20 +94,30 @@ test('a touch drag of 100 px moves the ship 100 px on the screen', async () => {
 test('a held finger fires a volley every 0.5 s of game time', async () => {
   const { context, page, cdp, log } = await openPhone(browser, server.url + '?trace=-');
   try {
+    // The weapon is ready again in the first frame 0.5 s after a volley, so a
+    // volley may come up to one frame late; the page's longest frame (at most
+    // the game's 0.1 s step) bounds that.
+    await page.evaluate(() => {
+      window.skyLongestFrame = 0;
+      let last = performance.now();
+      const step = (now) => { window.skyLongestFrame = Math.max(window.skyLongestFrame, now - last); last = now; requestAnimationFrame(step); };
+      requestAnimationFrame(step);
+    });
     await touch.down(cdp, 270, 600);
     const s0 = await state(page);
     await until(page, (s) => s.t > s0.t + 2.4, '2.4 s of play');
     await touch.up(cdp);
     const s1 = await state(page);
+    const late = Math.min(0.1, (await page.evaluate(() => window.skyLongestFrame)) / 1000) + 0.002;
     // The trace goes to the console: one "spawn" line per bullet, with its game time.
     const volleys = [...new Set(log.filter((l) => l.includes('"ev":"spawn"') && l.includes('"tag":"bullet"'))
       .map((l) => JSON.parse(l).t))].sort((a, b) => a - b).filter((t) => t <= s1.t);
-    assert.ok(volleys.length >= 4, `only ${volleys.length} volleys in ${(s1.t - s0.t).toFixed(2)} s: ${volleys}`);
-    // Times in the trace have a frame's resolution; a frame is at most a few hundredths of a second here.
-    for (let i = 1; i < volleys.length; i++)
-      assert.ok(Math.abs(volleys[i] - volleys[i - 1] - 0.5) < 0.05, `volleys at ${volleys.join(', ')}`);
+    const gaps = volleys.slice(1).map((t, i) => +(t - volleys[i]).toFixed(3));
+    assert.ok(volleys.length >= Math.floor((s1.t - s0.t) / (0.5 + late)),
+              `only ${volleys.length} volleys in ${(s1.t - s0.t).toFixed(2)} s: ${volleys}`);
+    for (const g of gaps) assert.ok(g >= 0.499 && g <= 0.5 + late, `volleys ${gaps.join(', ')} s apart (frames up to ${late.toFixed(3)} s)`);
     // The first volley comes at once, in the frame the finger went down or the next.
-    assert.ok(volleys[0] - s0.t < 0.1, `first volley at ${volleys[0]}, finger down at ${s0.t}`);
+    assert.ok(volleys[0] - s0.t <= 2 * late, `first volley at ${volleys[0]}, finger down at ${s0.t}`);
   } finally {
     await context.close();
   }

@@ -11,7 +11,7 @@ namespace sky {
 class AdManager : public ComponentOf<AdManager> {
 public:
     static constexpr const char* kKind = "AdManager";
-    static void fields(FieldList<AdManager>&) {}
+    static void define(Kind<AdManager>&) {}
     static inline Ref<AdManager> instance;
 
     void awake() override {

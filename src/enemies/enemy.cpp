@@ -18,6 +18,19 @@ namespace {
 RegisterComponent<Enemy> reg;
 }
 
+// Kinds derived from Enemy (Derived<Shooter, Enemy>) start with all of these.
+void Enemy::define(Kind<Enemy>& k) {
+    k.field("speed", &Enemy::speed)
+        .field("livesMax", &Enemy::livesMax)
+        .field("scoreReward", &Enemy::scoreReward)
+        .field("gold", &Enemy::gold)
+        .field("trackHp", &Enemy::trackHp)
+        .field("boss", &Enemy::boss)
+        .event("OnHpChanged", &Enemy::OnHpChanged)
+        .event("OnShieldChanged", &Enemy::OnShieldChanged)
+        .event("OnDeath", &Enemy::OnDeath);
+}
+
 void Enemy::awake() {
     animator = gameObject()->getComponent<Animator>();
     rb = gameObject()->getComponent<Rigidbody>();

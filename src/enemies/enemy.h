@@ -19,20 +19,7 @@ class Rigidbody;
 class Enemy : public ComponentOf<Enemy>, public Damageable {
 public:
     static constexpr const char* kKind = "Enemy";
-    static void fields(FieldList<Enemy>& f) { enemyFields(f); }
-    // The scene-set fields of every enemy kind; a kind adds its own after these.
-    template <class T>
-    static void enemyFields(FieldList<T>& f) {
-        using F = float T::*;
-        using I = int T::*;
-        using B = bool T::*;
-        f.add("speed", F(&T::speed))
-            .add("livesMax", F(&T::livesMax))
-            .add("scoreReward", I(&T::scoreReward))
-            .add("gold", B(&T::gold))
-            .add("trackHp", B(&T::trackHp))
-            .add("boss", B(&T::boss));
-    }
+    static void define(Kind<Enemy>& k);
 
     Event OnHpChanged;
     Event OnShieldChanged;
@@ -81,15 +68,6 @@ private:
     void unPaused();
 
     bool frozenByPause_ = false;  // frozen by a pause, myConstraints holds what to give back
-};
-
-// Base of the enemy kinds (shooters, the shrinker): a copy of a kind stays of that
-// kind, and its template names it by its own kind name.
-template <class T>
-class EnemyKind : public Enemy {
-public:
-    std::unique_ptr<Component> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
-    const char* kindName() const override { return T::kKind; }
 };
 
 }  // namespace sky

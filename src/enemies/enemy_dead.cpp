@@ -9,12 +9,12 @@ namespace {
 RegisterComponent<EnemyDead> reg;
 }
 
-void EnemyDead::fields(FieldList<EnemyDead>& f) {
-    f.add("deathExplosionForce", &EnemyDead::deathExplosionForce)
-        .add("deathExplosionRandomization", &EnemyDead::deathExplosionRandomization)
-        .add("persistence", &EnemyDead::persistence)
-        .add("lifeTimeMax", &EnemyDead::lifeTimeMax)
-        .add("lifeTime", &EnemyDead::lifeTime);
+void EnemyDead::define(Kind<EnemyDead>& f) {
+    f.field("deathExplosionForce", &EnemyDead::deathExplosionForce)
+        .field("deathExplosionRandomization", &EnemyDead::deathExplosionRandomization)
+        .field("persistence", &EnemyDead::persistence)
+        .field("lifeTimeMax", &EnemyDead::lifeTimeMax)
+        .field("lifeTime", &EnemyDead::lifeTime);
 }
 
 void EnemyDead::awake() {

@@ -18,7 +18,7 @@ class Rigidbody;
 class EnemyDead : public ComponentOf<EnemyDead> {
 public:
     static constexpr const char* kKind = "EnemyDead";
-    static void fields(FieldList<EnemyDead>& f);
+    static void define(Kind<EnemyDead>& f);
 
     float deathExplosionForce = 5;
     float deathExplosionRandomization = 1;

@@ -8,10 +8,10 @@ namespace {
 RegisterComponent<EnemyShield> reg;
 }
 
-void EnemyShield::fields(FieldList<EnemyShield>& f) {
-    f.add("shieldMaterial", &EnemyShield::shieldMaterial)
-        .add("fadeSpeed", &EnemyShield::fadeSpeed)
-        .add("minOpacity", &EnemyShield::minOpacity);
+void EnemyShield::define(Kind<EnemyShield>& f) {
+    f.field("shieldMaterial", &EnemyShield::shieldMaterial)
+        .field("fadeSpeed", &EnemyShield::fadeSpeed)
+        .field("minOpacity", &EnemyShield::minOpacity);
 }
 
 void EnemyShield::awake() { rend = gameObject()->getComponent<MeshRenderer>(); }

@@ -12,7 +12,7 @@ class MeshRenderer;
 class EnemyShield : public ComponentOf<EnemyShield> {
 public:
     static constexpr const char* kKind = "EnemyShield";
-    static void fields(FieldList<EnemyShield>& f);
+    static void define(Kind<EnemyShield>& f);
 
     render::Material shieldMaterial;
     Ref<MeshRenderer> rend;

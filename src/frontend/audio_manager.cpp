@@ -6,14 +6,19 @@ namespace {
 RegisterComponent<AudioManager> reg;
 }
 
-void AudioManager::fields(FieldList<AudioManager>& f) {
-    f.add("musicSource", &AudioManager::musicSource)
-        .add("shoot", &AudioManager::shoot)
-        .add("explode", &AudioManager::explode)
-        .add("hit", &AudioManager::hit)
-        .add("powerUp", &AudioManager::powerUp)
-        .add("enemyShoot", &AudioManager::enemyShoot)
-        .add("btn", &AudioManager::btn);
+void AudioManager::define(Kind<AudioManager>& f) {
+    f.field("musicSource", &AudioManager::musicSource)
+        .field("shoot", &AudioManager::shoot)
+        .field("explode", &AudioManager::explode)
+        .field("hit", &AudioManager::hit)
+        .field("powerUp", &AudioManager::powerUp)
+        .field("enemyShoot", &AudioManager::enemyShoot)
+        .field("btn", &AudioManager::btn)
+        .call("playButtonSound", &AudioManager::playButtonSound)
+        .call("toggleSound", &AudioManager::toggleSound)
+        .call("toggleMusic", &AudioManager::toggleMusic)
+        .call("PPon", &AudioManager::PPon)
+        .call("PPoff", &AudioManager::PPoff);
 }
 
 void AudioManager::awake() {

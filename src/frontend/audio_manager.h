@@ -14,7 +14,7 @@ namespace sky {
 class AudioManager : public ComponentOf<AudioManager> {
 public:
     static constexpr const char* kKind = "AudioManager";
-    static void fields(FieldList<AudioManager>& f);
+    static void define(Kind<AudioManager>& f);
     static inline Ref<AudioManager> instance;
 
     Ref<AudioSource> source;

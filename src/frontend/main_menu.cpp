@@ -16,11 +16,12 @@ void show(const Ref<UiText>& label, int value) {
 }
 }  // namespace
 
-void MainMenu::fields(FieldList<MainMenu>& f) {
-    f.add("highScore1", &MainMenu::highScore1)
-        .add("cubes1", &MainMenu::cubes1)
-        .add("streak1", &MainMenu::streak1)
-        .add("games1", &MainMenu::games1);
+void MainMenu::define(Kind<MainMenu>& f) {
+    f.field("highScore1", &MainMenu::highScore1)
+        .field("cubes1", &MainMenu::cubes1)
+        .field("streak1", &MainMenu::streak1)
+        .field("games1", &MainMenu::games1)
+        .call("loadLevel", &MainMenu::loadLevel);
 }
 
 void MainMenu::start() {

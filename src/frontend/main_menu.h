@@ -13,7 +13,7 @@ namespace sky {
 class MainMenu : public ComponentOf<MainMenu> {
 public:
     static constexpr const char* kKind = "MainMenu";
-    static void fields(FieldList<MainMenu>& f);
+    static void define(Kind<MainMenu>& f);
 
     Ref<UiText> highScore1;
     Ref<UiText> cubes1;

@@ -17,14 +17,20 @@ namespace {
 RegisterComponent<GameManager> reg;
 }
 
-void GameManager::fields(FieldList<GameManager>& f) {
-    f.add("enemyDead", &GameManager::enemyDead)
-        .add("playerDead", &GameManager::playerDead)
-        .add("spawner", &GameManager::spawner)
-        .add("camMaxSaturation", &GameManager::camMaxSaturation)
-        .add("camColorSpeed", &GameManager::camColorSpeed)
-        .add("enemyShield", &GameManager::enemyShield)
-        .add("getReadyTimerMax", &GameManager::getReadyTimerMax);
+void GameManager::define(Kind<GameManager>& f) {
+    f.field("enemyDead", &GameManager::enemyDead)
+        .field("playerDead", &GameManager::playerDead)
+        .field("spawner", &GameManager::spawner)
+        .field("camMaxSaturation", &GameManager::camMaxSaturation)
+        .field("camColorSpeed", &GameManager::camColorSpeed)
+        .field("enemyShield", &GameManager::enemyShield)
+        .field("getReadyTimerMax", &GameManager::getReadyTimerMax)
+        .call("pauseGame", &GameManager::pauseGame)
+        .call("unPauseGame", &GameManager::unPauseGame)
+        .call("revivePlayer", &GameManager::revivePlayer)
+        .call("restart", &GameManager::restart)
+        .event("OnGamePaused", &GameManager::OnGamePaused)
+        .event("OnGameUnPaused", &GameManager::OnGameUnPaused);
 }
 
 void GameManager::awake() {

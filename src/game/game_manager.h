@@ -15,7 +15,7 @@ class EnemySpawner;
 class GameManager : public ComponentOf<GameManager> {
 public:
     static constexpr const char* kKind = "GameManager";
-    static void fields(FieldList<GameManager>& f);
+    static void define(Kind<GameManager>& f);
 
     static inline Ref<GameManager> instance;
     Event OnGamePaused;

@@ -9,7 +9,7 @@ namespace sky {
 class SceneLoader : public ComponentOf<SceneLoader> {
 public:
     static constexpr const char* kKind = "SceneLoader";
-    static void fields(FieldList<SceneLoader>&) {}
+    static void define(Kind<SceneLoader>& k) { k.call("loadEndless", &SceneLoader::loadEndless); }
     static inline Ref<SceneLoader> instance;
 
     void awake() override;

@@ -16,8 +16,8 @@ class Enemy;
 class GUIscript : public ComponentOf<GUIscript> {
 public:
     static constexpr const char* kKind = "GUIscript";
-    static void fields(FieldList<GUIscript>& f) {
-        f.add("txt_score", &GUIscript::txt_score).add("txt_streak", &GUIscript::txt_streak).add("txt_gameOver", &GUIscript::txt_gameOver);
+    static void define(Kind<GUIscript>& f) {
+        f.field("txt_score", &GUIscript::txt_score).field("txt_streak", &GUIscript::txt_streak).field("txt_gameOver", &GUIscript::txt_gameOver);
     }
     static inline Ref<GUIscript> instance;
 

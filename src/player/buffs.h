@@ -10,7 +10,7 @@ namespace sky {
 class Buffs : public ComponentOf<Buffs> {
 public:
     static constexpr const char* kKind = "Buffs";
-    static void fields(FieldList<Buffs>&) {}
+    static void define(Kind<Buffs>&) {}
 
     void getRandomBuff() {}
     void shotSpeedUp() {}

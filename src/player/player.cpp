@@ -18,12 +18,12 @@ namespace {
 RegisterComponent<Player> reg;
 }
 
-void Player::fields(FieldList<Player>& f) {
-    f.add("maxX", &Player::maxX)
-        .add("maxY", &Player::maxY)
-        .add("defaultY", &Player::defaultY)
-        .add("livesAtStart", &Player::livesAtStart)
-        .add("shield", &Player::shield);
+void Player::define(Kind<Player>& f) {
+    f.field("maxX", &Player::maxX)
+        .field("maxY", &Player::maxY)
+        .field("defaultY", &Player::defaultY)
+        .field("livesAtStart", &Player::livesAtStart)
+        .field("shield", &Player::shield);
 }
 
 void Player::awake() {

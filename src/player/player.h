@@ -15,7 +15,7 @@ class Buffs;
 class Player : public ComponentOf<Player> {
 public:
     static constexpr const char* kKind = "Player";
-    static void fields(FieldList<Player>& f);
+    static void define(Kind<Player>& f);
 
     // The ship of the running game scene; empty once it went with its scene.
     static inline Ref<Player> instance;

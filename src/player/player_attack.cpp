@@ -19,15 +19,15 @@ void showStreak(int s) {
 }
 }  // namespace
 
-void PlayerAttack::fields(FieldList<PlayerAttack>& f) {
-    f.add("bullet", &PlayerAttack::bullet)
-        .add("bullet_small", &PlayerAttack::bullet_small)
-        .add("bullet_big", &PlayerAttack::bullet_big)
-        .add("shotSpeed", &PlayerAttack::shotSpeed)
-        .add("damage", &PlayerAttack::damage)
-        .add("bulletMaterials", &PlayerAttack::bulletMaterials)
-        .add("damageUpgradeAmount", &PlayerAttack::damageUpgradeAmount)
-        .add("shotSpeedUpgradeAmount", &PlayerAttack::shotSpeedUpgradeAmount);
+void PlayerAttack::define(Kind<PlayerAttack>& f) {
+    f.field("bullet", &PlayerAttack::bullet)
+        .field("bullet_small", &PlayerAttack::bullet_small)
+        .field("bullet_big", &PlayerAttack::bullet_big)
+        .field("shotSpeed", &PlayerAttack::shotSpeed)
+        .field("damage", &PlayerAttack::damage)
+        .field("bulletMaterials", &PlayerAttack::bulletMaterials)
+        .field("damageUpgradeAmount", &PlayerAttack::damageUpgradeAmount)
+        .field("shotSpeedUpgradeAmount", &PlayerAttack::shotSpeedUpgradeAmount);
 }
 
 void PlayerAttack::start() {

@@ -13,7 +13,7 @@ namespace sky {
 class PlayerAttack : public ComponentOf<PlayerAttack> {
 public:
     static constexpr const char* kKind = "PlayerAttack";
-    static void fields(FieldList<PlayerAttack>& f);
+    static void define(Kind<PlayerAttack>& f);
 
     Template bullet;
     Template bullet_small;             // after "TINY & FAST"

@@ -10,8 +10,8 @@ namespace {
 RegisterComponent<PlayerController> reg;
 }
 
-void PlayerController::fields(FieldList<PlayerController>& f) {
-    f.add("input", &PlayerController::input).add("playerSpeed", &PlayerController::playerSpeed);
+void PlayerController::define(Kind<PlayerController>& f) {
+    f.field("input", &PlayerController::input).field("playerSpeed", &PlayerController::playerSpeed);
 }
 
 void PlayerController::awake() { player = gameObject()->getComponent<Player>(); }

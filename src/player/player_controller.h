@@ -18,7 +18,7 @@ class PlayerInput;
 class PlayerController : public ComponentOf<PlayerController> {
 public:
     static constexpr const char* kKind = "PlayerController";
-    static void fields(FieldList<PlayerController>& f);
+    static void define(Kind<PlayerController>& f);
 
     Ref<PlayerInput> input;   // scene-set
     float playerSpeed = 5;    // scene-set, world units per second

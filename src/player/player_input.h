@@ -14,7 +14,7 @@ class PlayerAttack;
 class PlayerInput : public ComponentOf<PlayerInput> {
 public:
     static constexpr const char* kKind = "PlayerInput";
-    static void fields(FieldList<PlayerInput>&) {}
+    static void define(Kind<PlayerInput>& k) { k.event("TouchStarted", &PlayerInput::TouchStarted); }
 
     // Depth in front of the main camera at which a finger is put into the world.
     static constexpr float kTouchDepth = 10;

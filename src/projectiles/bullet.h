@@ -9,19 +9,12 @@
 
 namespace sky {
 
-// A kind derived from Bullet (the enemy bullet) gives its own copy and kind name,
-//   std::unique_ptr<Component> clone() const override { return std::make_unique<BulletEnemy>(*this); }
-//   const char* kindName() const override { return kKind; }
-// and registers the inherited fields with bulletFields(f) in its own fields().
+// A kind derived from Bullet (the enemy bullet) is Derived<BulletEnemy, Bullet>
+// with its overrides, and starts with Bullet's fields.
 class Bullet : public ComponentOf<Bullet> {
 public:
     static constexpr const char* kKind = "Bullet";
-    static void fields(FieldList<Bullet>& f) { bulletFields(f); }
-    // The scene-set fields, for Bullet and the kinds derived from it.
-    template <class T>
-    static void bulletFields(FieldList<T>& f) {
-        f.add("speed", static_cast<float T::*>(&Bullet::speed)).add("damage", static_cast<float T::*>(&Bullet::damage));
-    }
+    static void define(Kind<Bullet>& k) { k.field("speed", &Bullet::speed).field("damage", &Bullet::damage); }
 
     float Damage() const { return damage; }
     void Damage(float v) { damage = v; }

@@ -6,10 +6,10 @@ namespace {
 RegisterComponent<LevelScroll> reg;
 }
 
-void LevelScroll::fields(FieldList<LevelScroll>& f) {
-    f.add("wallSegmentTemplates", &LevelScroll::wallSegmentTemplates)
-        .add("scrollSpeed", &LevelScroll::scrollSpeed)
-        .add("startingPosition", &LevelScroll::startingPosition);
+void LevelScroll::define(Kind<LevelScroll>& f) {
+    f.field("wallSegmentTemplates", &LevelScroll::wallSegmentTemplates)
+        .field("scrollSpeed", &LevelScroll::scrollSpeed)
+        .field("startingPosition", &LevelScroll::startingPosition);
 }
 
 void LevelScroll::spawnWall(Vec3 pos) {

@@ -14,7 +14,7 @@ namespace sky {
 class LevelScroll : public ComponentOf<LevelScroll> {
 public:
     static constexpr const char* kKind = "LevelScroll";
-    static void fields(FieldList<LevelScroll>& f);
+    static void define(Kind<LevelScroll>& f);
 
     std::vector<Template> wallSegmentTemplates;
     float scrollSpeed = 0;

@@ -11,7 +11,7 @@ namespace sky {
 class Shield : public ComponentOf<Shield> {
 public:
     static constexpr const char* kKind = "Shield";
-    static void fields(FieldList<Shield>&) {}
+    static void define(Kind<Shield>&) {}
 
     // Damage a ram does to an enemy, through the enemy's own shield-then-lives rules.
     static constexpr float kRamDamage = 10;

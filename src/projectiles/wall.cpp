@@ -9,12 +9,12 @@ namespace {
 RegisterComponent<Wall> reg;
 }
 
-void Wall::fields(FieldList<Wall>& f) {
-    f.add("destroyEnemies", &Wall::destroyEnemies)
-        .add("destroyParticles", &Wall::destroyParticles)
-        .add("destroyEnemyBullets", &Wall::destroyEnemyBullets)
-        .add("destroyPlayerBullets", &Wall::destroyPlayerBullets)
-        .add("removeHoldWave", &Wall::removeHoldWave);
+void Wall::define(Kind<Wall>& f) {
+    f.field("destroyEnemies", &Wall::destroyEnemies)
+        .field("destroyParticles", &Wall::destroyParticles)
+        .field("destroyEnemyBullets", &Wall::destroyEnemyBullets)
+        .field("destroyPlayerBullets", &Wall::destroyPlayerBullets)
+        .field("removeHoldWave", &Wall::removeHoldWave);
 }
 
 void Wall::onTriggerEnter(GameObject& other) {

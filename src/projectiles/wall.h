@@ -10,7 +10,7 @@ namespace sky {
 class Wall : public ComponentOf<Wall> {
 public:
     static constexpr const char* kKind = "Wall";
-    static void fields(FieldList<Wall>& f);
+    static void define(Kind<Wall>& f);
 
     bool destroyEnemies = false;
     bool destroyParticles = false;

@@ -12,24 +12,24 @@ namespace {
 RegisterComponent<EnemySpawner> reg;
 }
 
-void EnemySpawner::fields(FieldList<EnemySpawner>& f) {
-    f.add("enemy", &EnemySpawner::enemy)
-        .add("enemyGold", &EnemySpawner::enemyGold)
-        .add("enemyShooter", &EnemySpawner::enemyShooter)
-        .add("enemyShooterTripleSimple", &EnemySpawner::enemyShooterTripleSimple)
-        .add("enemyShooterTriple", &EnemySpawner::enemyShooterTriple)
-        .add("enemyShooterSideways", &EnemySpawner::enemyShooterSideways)
-        .add("enemyShooterCross", &EnemySpawner::enemyShooterCross)
-        .add("enemyTwister", &EnemySpawner::enemyTwister)
-        .add("enemyTwister2", &EnemySpawner::enemyTwister2)
-        .add("enemyDasher", &EnemySpawner::enemyDasher)
-        .add("enemyShrinker", &EnemySpawner::enemyShrinker)
-        .add("spawnY", &EnemySpawner::spawnY)
-        .add("maxX", &EnemySpawner::maxX)
-        .add("timeBetweenEnemiesMax", &EnemySpawner::timeBetweenEnemiesMax)
-        .add("enemySpeed", &EnemySpawner::enemySpeed)
-        .add("tillGoldMax", &EnemySpawner::tillGoldMax)
-        .add("tillBossMax", &EnemySpawner::tillBossMax);
+void EnemySpawner::define(Kind<EnemySpawner>& f) {
+    f.field("enemy", &EnemySpawner::enemy)
+        .field("enemyGold", &EnemySpawner::enemyGold)
+        .field("enemyShooter", &EnemySpawner::enemyShooter)
+        .field("enemyShooterTripleSimple", &EnemySpawner::enemyShooterTripleSimple)
+        .field("enemyShooterTriple", &EnemySpawner::enemyShooterTriple)
+        .field("enemyShooterSideways", &EnemySpawner::enemyShooterSideways)
+        .field("enemyShooterCross", &EnemySpawner::enemyShooterCross)
+        .field("enemyTwister", &EnemySpawner::enemyTwister)
+        .field("enemyTwister2", &EnemySpawner::enemyTwister2)
+        .field("enemyDasher", &EnemySpawner::enemyDasher)
+        .field("enemyShrinker", &EnemySpawner::enemyShrinker)
+        .field("spawnY", &EnemySpawner::spawnY)
+        .field("maxX", &EnemySpawner::maxX)
+        .field("timeBetweenEnemiesMax", &EnemySpawner::timeBetweenEnemiesMax)
+        .field("enemySpeed", &EnemySpawner::enemySpeed)
+        .field("tillGoldMax", &EnemySpawner::tillGoldMax)
+        .field("tillBossMax", &EnemySpawner::tillBossMax);
 }
 
 void EnemySpawner::start() {

@@ -17,7 +17,7 @@ class Enemy;
 class EnemySpawner : public ComponentOf<EnemySpawner> {
 public:
     static constexpr const char* kKind = "EnemySpawner";
-    static void fields(FieldList<EnemySpawner>& f);
+    static void define(Kind<EnemySpawner>& f);
 
     // --- scene-set ---
     Template enemy;

@@ -22,7 +22,7 @@ struct Core : ::testing::Test {
 class Spawner : public ComponentOf<Spawner> {
 public:
     static constexpr const char* kKind = "TestSpawner";
-    static void fields(FieldList<Spawner>&) {}
+    static void define(Kind<Spawner>&) {}
     Template tpl;
     void update() override {
         if (done) return;

@@ -16,7 +16,7 @@ inline std::vector<std::string>& log() {
 class Probe : public ComponentOf<Probe> {
 public:
     static constexpr const char* kKind = "Probe";
-    static void fields(FieldList<Probe>& f) { f.add("label", &Probe::label).add("other", &Probe::other); }
+    static void define(Kind<Probe>& f) { f.field("label", &Probe::label).field("other", &Probe::other); }
 
     Probe() = default;
     explicit Probe(std::string l) : label(std::move(l)) {}

@@ -158,7 +158,7 @@ struct ShipWorld {
 class StandInEnemy : public ComponentOf<StandInEnemy>, public Damageable {
 public:
     static constexpr const char* kKind = "TestStandInEnemy";
-    static void fields(FieldList<StandInEnemy>&) {}
+    static void define(Kind<StandInEnemy>&) {}
 
     float lives = 5;
     bool reports = true;  // shooters report neither hits nor deaths

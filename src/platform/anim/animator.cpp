@@ -8,7 +8,7 @@ namespace {
 RegisterComponent<Animator> reg;
 }
 
-void Animator::fields(FieldList<Animator>& f) { f.add("showFlag", &Animator::showFlag).add("shows", &Animator::shows); }
+void Animator::define(Kind<Animator>& f) { f.field("showFlag", &Animator::showFlag).field("shows", &Animator::shows); }
 
 void Animator::setTrigger(const std::string& name) {
     if (std::find(pending_.begin(), pending_.end(), name) == pending_.end()) pending_.push_back(name);

@@ -19,7 +19,7 @@ namespace sky {
 class Animator : public ComponentOf<Animator> {
 public:
     static constexpr const char* kKind = "Animator";
-    static void fields(FieldList<Animator>& f);
+    static void define(Kind<Animator>& f);
 
     std::string showFlag;  // empty: no binding
     ObjRef shows;

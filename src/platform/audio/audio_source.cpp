@@ -8,11 +8,11 @@ namespace {
 RegisterComponent<AudioSource> reg;
 }
 
-void AudioSource::fields(FieldList<AudioSource>& f) {
-    f.add("clip", &AudioSource::clip)
-        .add("music", &AudioSource::music)
-        .add("playOnEnable", &AudioSource::playOnEnable)
-        .add("volume", &AudioSource::volume);
+void AudioSource::define(Kind<AudioSource>& f) {
+    f.field("clip", &AudioSource::clip)
+        .field("music", &AudioSource::music)
+        .field("playOnEnable", &AudioSource::playOnEnable)
+        .field("volume", &AudioSource::volume);
 }
 
 void AudioSource::start() {

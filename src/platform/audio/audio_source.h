@@ -4,6 +4,7 @@
 // false) is silent: one-shots asked of it play nothing, and music stops; switching
 // a music source back on starts its clip anew when it plays on enable.
 // Every sound played shows in the trace as a "sound" event.
+#include "platform/audio/clip.h"
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 
@@ -12,7 +13,7 @@ namespace sky {
 class AudioSource : public ComponentOf<AudioSource> {
 public:
     static constexpr const char* kKind = "AudioSource";
-    static void fields(FieldList<AudioSource>& f);
+    static void define(Kind<AudioSource>& f);
 
     AudioClip clip;            // the music clip of a music source
     bool music = false;        // a music source rather than the effects source

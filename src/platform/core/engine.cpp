@@ -248,7 +248,8 @@ void Engine::cloneTree(const GameObject* src, GameObject* parent,
 }
 
 void Engine::remapRefs(const std::vector<std::pair<const GameObject*, GameObject*>>& map) {
-    auto lookup = [&](const GameObject* from) -> GameObject* {
+    const RefMap lookup = [&](const GameObject* from) -> GameObject* {
+        if (!from) return nullptr;
         for (auto& [a, b] : map)
             if (a == from) return b;
         return nullptr;
@@ -258,15 +259,8 @@ void Engine::remapRefs(const std::vector<std::pair<const GameObject*, GameObject
         for (auto& c : dst->components_) {
             const ComponentKind* kind = reg.find(c->kindName());
             if (!kind) continue;
-            for (auto& f : kind->fields) {
-                void* field = f.addr(*c);
-                if (f.type == FieldType::Object) {
-                    auto* r = static_cast<ObjRef*>(field);
-                    if (GameObject* to = lookup(r->get())) *r = to->ref();
-                } else if (f.type == FieldType::ComponentRef) {
-                    if (GameObject* to = lookup(f.target(field))) f.bind(field, to);
-                }
-            }
+            for (auto& f : kind->fields)
+                if (f.remap) f.remap(*c, lookup);
         }
     }
 }

@@ -18,6 +18,8 @@ class GameObject;
 
 class Component {
 public:
+    using BaseKind = void;  // the kind a kind derives from; see Derived
+
     Component() = default;
     Component(const Component& o) : enabled(o.enabled) {}
     Component& operator=(const Component&) = delete;
@@ -53,15 +55,30 @@ private:
     bool started_ = false;
 };
 
-// Gives a component class its copy and its kind name.
-template <class T>
-class ComponentOf : public Component {
+// Gives a component class its copy and its kind name, and names the kind it comes
+// from, so that its registration starts with everything its base declares. A kind
+// derived from another kind is a class with its overrides:
+//   class Shooter : public Derived<Shooter, Enemy> {
+//   public:
+//       static constexpr const char* kKind = "Shooter";
+//       void fixedUpdate() override;
+//   };
+// and one registration line in its file, `RegisterComponent<Shooter> reg;`. A copy
+// of a Shooter is a Shooter, and its files name it "Shooter".
+template <class T, class Base>
+class Derived : public Base {
 public:
+    using BaseKind = Base;
+    using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
     }
     const char* kindName() const override { return T::kKind; }
 };
+
+// A kind of its own, derived from no other kind.
+template <class T>
+using ComponentOf = Derived<T, Component>;
 
 class GameObject {
 public:

@@ -29,6 +29,12 @@ public:
     // Reads a whole data folder. Throws DataError.
     void loadFolder(const std::filesystem::path& dir);
     // Pieces of the same, for tests and tools; `label` names the text in errors.
+    // A template may name another as its "base" and give only what differs: its
+    // object keys replace the base's, its components merge field by field into the
+    // base's components of the same type, its children into the base's children of
+    // the same name, and what is new is added. Templates are made when the first
+    // scene is added or at resolve(), so a base may come after the template that
+    // names it; a missing base or a circle of bases is refused.
     void addTemplateText(const std::string& name, const std::string& text, const std::string& label);
     void addSceneText(int index, const std::string& text, const std::string& label);
     // Sets the fields of everything added so far; must follow the add calls.
@@ -41,13 +47,19 @@ public:
     void build(Engine& e, int index) override;
 
     struct Pending;  // an object read from a file whose fields are not set yet
+    struct TemplateText;  // a template file whose objects are not made yet
 
 private:
     struct Scene {
         std::string label;
         std::vector<GameObject*> roots;
     };
+    TemplateText* findTemplateText(const std::string& name) const;
+    void inherit(TemplateText& t);
+    void buildTemplates();
+
     Engine& e_;
+    std::vector<std::unique_ptr<TemplateText>> templateTexts_;
     std::vector<std::unique_ptr<Scene>> scenes_;  // stable: pending objects point into them
     std::vector<std::unique_ptr<Pending>> pending_;
     std::set<std::string> clips_;

@@ -1,5 +1,9 @@
 // Reading scene and template files into prototype objects. This is the only place
 // that knows the JSON library.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -61,13 +65,6 @@ std::string readFile(const std::filesystem::path& p) {
     return ss.str();
 }
 
-const std::map<std::string, render::MeshKind>& meshNames() {
-    static const std::map<std::string, render::MeshKind> m = {
-        {"cube", render::MeshKind::Cube}, {"sphere", render::MeshKind::Sphere},
-        {"ship", render::MeshKind::Ship}, {"wall", render::MeshKind::WallSegment},
-        {"quad", render::MeshKind::Quad}};
-    return m;
-}
 }  // namespace
 
 struct GameData::Pending {
@@ -80,6 +77,46 @@ struct GameData::Pending {
 };
 
 namespace {
+
+std::string formatNumber(double x) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", x);
+    return buf;
+}
+
+struct Reader;
+
+// A value of a field as the file gives it, with its place for messages.
+class JsonValue final : public DataValue {
+public:
+    JsonValue(Reader& r, const GameData::Pending& p, const json& j, std::string field)
+        : r_(r), p_(p), j_(j), field_(std::move(field)) {}
+
+    bool isNull() const override { return j_.is_null(); }
+    bool isString() const override { return j_.is_string(); }
+    bool isArray() const override { return j_.is_array(); }
+    bool isObject() const override { return j_.is_object(); }
+    std::string typeName() const override { return sky::data::typeName(j_); }
+    bool boolean() const override;
+    float number() const override;
+    int integer() const override;
+    std::string string() const override;
+    size_t size() const override;
+    std::unique_ptr<DataValue> at(size_t index) const override;
+    std::vector<std::string> keys() const override;
+    std::unique_ptr<DataValue> at(const std::string& key) const override;
+    GameObject* object(const std::string& path) const override;
+    GameObject* self() const override { return p_.obj; }
+    Template templ(const std::string& name) const override;
+    bool known(std::string_view list, const std::string& name) const override;
+    [[noreturn]] void fail(const std::string& what) const override;
+
+private:
+    Reader& r_;
+    const GameData::Pending& p_;
+    const json& j_;
+    std::string field_;
+};
 
 struct Reader {
     Engine& e;
@@ -95,73 +132,7 @@ struct Reader {
         throw DataError(label + ": " + (path.empty() ? "(root)" : path) + ": " + what);
     }
 
-    float number(const GameData::Pending& p, const std::string& f, const json& j) {
-        if (!j.is_number()) fail(p, f, "expected a number, got " + typeName(j));
-        double d = j.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 3.0e38) fail(p, f, "number out of range");
-        return float(d);
-    }
-    int integer(const GameData::Pending& p, const std::string& f, const json& j) {
-        if (!j.is_number_integer()) fail(p, f, "expected an integer, got " + typeName(j));
-        if (j.is_number_unsigned()) {
-            if (j.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())) fail(p, f, "integer out of range");
-        } else {
-            int64_t v = j.get<int64_t>();
-            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                fail(p, f, "integer out of range");
-        }
-        return int(j.get<int64_t>());
-    }
-    Vec3 vec3(const GameData::Pending& p, const std::string& f, const json& j) {
-        if (!j.is_array() || j.size() != 3) fail(p, f, "expected [x, y, z], got " + typeName(j));
-        return {number(p, f, j[0]), number(p, f, j[1]), number(p, f, j[2])};
-    }
-    Color color(const GameData::Pending& p, const std::string& f, const json& j) {
-        if (j.is_string()) {
-            std::string s = j.get<std::string>();
-            if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-                auto byte = [&](int i) { return float(std::stoi(s.substr(size_t(i), 2), nullptr, 16)) / 255.f; };
-                return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.f};
-            }
-            fail(p, f, "expected a colour \"#rrggbb\" or [r, g, b, a], got \"" + s + "\"");
-        }
-        if (!j.is_array() || (j.size() != 3 && j.size() != 4))
-            fail(p, f, "expected a colour [r, g, b] or [r, g, b, a], got " + typeName(j));
-        return {number(p, f, j[0]), number(p, f, j[1]), number(p, f, j[2]), j.size() == 4 ? number(p, f, j[3]) : 1.f};
-    }
-    std::string string(const GameData::Pending& p, const std::string& f, const json& j) {
-        if (!j.is_string()) fail(p, f, "expected a string, got " + typeName(j));
-        return j.get<std::string>();
-    }
-    Template templ(const GameData::Pending& p, const std::string& f, const json& j) {
-        if (j.is_null()) return {};
-        std::string name = string(p, f, j);
-        Template t = e.findTemplate(name);
-        if (!t) fail(p, f, "no template named \"" + name + "\"");
-        return t;
-    }
-    AudioClip clip(const GameData::Pending& p, const std::string& f, const json& j) {
-        if (j.is_null()) return {};
-        std::string name = string(p, f, j);
-        if (clips && !clips->empty() && !clips->count(name)) fail(p, f, "no sound named \"" + name + "\"");
-        return {name};
-    }
-    render::Material material(const GameData::Pending& p, const std::string& f, const json& j) {
-        if (!j.is_object()) fail(p, f, "expected a material {\"color\", \"lit\", \"glow\"}, got " + typeName(j));
-        render::Material m;
-        for (auto& [k, v] : j.items()) {
-            if (k == "color") m.color = color(p, f + ".color", v);
-            else if (k == "lit") {
-                if (!v.is_boolean()) fail(p, f + ".lit", "expected a boolean, got " + typeName(v));
-                m.lit = v.get<bool>();
-            } else if (k == "glow") m.glow = number(p, f + ".glow", v);
-            else fail(p, f, "unknown material key '" + k + "'");
-        }
-        return m;
-    }
-    GameObject* object(const GameData::Pending& p, const std::string& f, const json& j) {
-        std::string path = string(p, f, j);
+    GameObject* object(const GameData::Pending& p, const std::string& f, const std::string& path) {
         GameObject* found = nullptr;
         if (p.scopeRoot) {
             found = path == "." ? p.scopeRoot : p.scopeRoot->findChild(path);
@@ -178,78 +149,9 @@ struct Reader {
         return found;
     }
 
-    template <class T, class Fn>
-    std::vector<T> list(const GameData::Pending& p, const std::string& f, const json& j, Fn one) {
-        if (!j.is_array()) fail(p, f, "expected an array, got " + typeName(j));
-        std::vector<T> out;
-        for (size_t i = 0; i < j.size(); ++i) out.push_back(one(p, f + "[" + std::to_string(i) + "]", j[i]));
-        return out;
-    }
-
-    void setField(const GameData::Pending& p, Component& c, const FieldInfo& fi, const json& j) {
-        void* a = fi.addr(c);
-        const std::string& f = fi.name;
-        using FT = FieldType;
-        switch (fi.type) {
-            case FT::Bool:
-                if (!j.is_boolean()) fail(p, f, "expected a boolean, got " + typeName(j));
-                *static_cast<bool*>(a) = j.get<bool>();
-                break;
-            case FT::Int: *static_cast<int*>(a) = integer(p, f, j); break;
-            case FT::Float: *static_cast<float*>(a) = number(p, f, j); break;
-            case FT::String: *static_cast<std::string*>(a) = string(p, f, j); break;
-            case FT::Vec3: *static_cast<Vec3*>(a) = vec3(p, f, j); break;
-            case FT::Color: *static_cast<Color*>(a) = color(p, f, j); break;
-            case FT::Template: *static_cast<Template*>(a) = templ(p, f, j); break;
-            case FT::Object:
-                *static_cast<ObjRef*>(a) = j.is_null() ? ObjRef{} : object(p, f, j)->ref();
-                break;
-            case FT::ComponentRef: {
-                if (j.is_null()) break;
-                GameObject* o = object(p, f, j);
-                if (!fi.bind(a, o)) fail(p, f, "object \"" + j.get<std::string>() + "\" has no " + fi.targetKind);
-                break;
-            }
-            case FT::Material: *static_cast<render::Material*>(a) = material(p, f, j); break;
-            case FT::Mesh: {
-                std::string s = string(p, f, j);
-                auto it = meshNames().find(s);
-                if (it == meshNames().end())
-                    fail(p, f, "unknown mesh \"" + s + "\" (cube, sphere, ship, wall, quad)");
-                *static_cast<render::MeshKind*>(a) = it->second;
-                break;
-            }
-            case FT::FloatList:
-                *static_cast<std::vector<float>*>(a) =
-                    list<float>(p, f, j, [this](const auto& pp, const auto& ff, const auto& jj) { return number(pp, ff, jj); });
-                break;
-            case FT::IntList:
-                *static_cast<std::vector<int>*>(a) =
-                    list<int>(p, f, j, [this](const auto& pp, const auto& ff, const auto& jj) { return integer(pp, ff, jj); });
-                break;
-            case FT::ColorList:
-                *static_cast<std::vector<Color>*>(a) =
-                    list<Color>(p, f, j, [this](const auto& pp, const auto& ff, const auto& jj) { return color(pp, ff, jj); });
-                break;
-            case FT::TemplateList:
-                *static_cast<std::vector<Template>*>(a) =
-                    list<Template>(p, f, j, [this](const auto& pp, const auto& ff, const auto& jj) { return templ(pp, ff, jj); });
-                break;
-            case FT::StringList:
-                *static_cast<std::vector<std::string>*>(a) =
-                    list<std::string>(p, f, j, [this](const auto& pp, const auto& ff, const auto& jj) { return string(pp, ff, jj); });
-                break;
-            case FT::Clip: *static_cast<AudioClip*>(a) = clip(p, f, j); break;
-            case FT::ClipList:
-                *static_cast<std::vector<AudioClip>*>(a) =
-                    list<AudioClip>(p, f, j, [this](const auto& pp, const auto& ff, const auto& jj) { return clip(pp, ff, jj); });
-                break;
-            case FT::MaterialList:
-                *static_cast<std::vector<render::Material>*>(a) = list<render::Material>(
-                    p, f, j, [this](const auto& pp, const auto& ff, const auto& jj) { return material(pp, ff, jj); });
-                break;
-        }
-    }
+    // The fields of the object's own keys (tag, position, ...) read like field values.
+    Vec3 vec3(const GameData::Pending& p, const std::string& f, const json& j);
+    std::string string(const GameData::Pending& p, const std::string& f, const json& j);
 
     // First pass: the object tree, tags, transforms and components with their
     // defaults. Field values wait for the second pass, when every template and
@@ -309,6 +211,16 @@ struct Reader {
         return o;
     }
 
+    void checkRange(const GameData::Pending& p, const std::string& field, const FieldInfo& fi, const Component& c) {
+        std::vector<double> values;
+        fi.numbers(c, values);
+        for (double x : values)
+            if ((fi.min && x < *fi.min) || (fi.max && x > *fi.max))
+                fail(p, field, "value " + formatNumber(x) + " is outside the valid range " +
+                                   (fi.min ? "[" + formatNumber(*fi.min) : "(-inf") + ", " +
+                                   (fi.max ? formatNumber(*fi.max) + "]" : "inf)"));
+    }
+
     void setFields(const GameData::Pending& p) {
         for (auto& [c, cj] : p.comps) {
             const ComponentKind* kind = ComponentRegistry::get().find(c->kindName());
@@ -319,41 +231,257 @@ struct Reader {
                     c->enabled = v.get<bool>();
                     continue;
                 }
+                const std::string field = std::string(c->kindName()) + "." + k;
                 const FieldInfo* fi = kind->field(k);
-                if (!fi) fail(p, std::string(c->kindName()) + "." + k, "unknown field of " + kind->name);
-                try {
-                    setField(p, *c, *fi, v);
-                } catch (const DataError& err) {
-                    // name the component in the message too
-                    std::string m = err.what();
-                    auto at = m.find("field '" + k + "'");
-                    if (at != std::string::npos) m.insert(at + 7, std::string(c->kindName()) + ".");
-                    throw DataError(m);
-                }
+                if (!fi) fail(p, field, "unknown field of " + kind->name);
+                fi->read(JsonValue(*this, p, v, field), *c);
+                if (fi->min || fi->max) checkRange(p, field, *fi, *c);
             }
         }
     }
 };
+
+Vec3 Reader::vec3(const GameData::Pending& p, const std::string& f, const json& j) {
+    Vec3 v;
+    SceneValue<Vec3>::read(JsonValue(*this, p, j, f), v);
+    return v;
+}
+std::string Reader::string(const GameData::Pending& p, const std::string& f, const json& j) {
+    return JsonValue(*this, p, j, f).string();
+}
+
+void JsonValue::fail(const std::string& what) const { r_.fail(p_, field_, what); }
+
+bool JsonValue::boolean() const {
+    if (!j_.is_boolean()) fail("expected a boolean, got " + typeName());
+    return j_.get<bool>();
+}
+
+float JsonValue::number() const {
+    if (!j_.is_number()) fail("expected a number, got " + typeName());
+    double d = j_.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 3.0e38) fail("number out of range");
+    return float(d);
+}
+
+int JsonValue::integer() const {
+    if (!j_.is_number_integer()) fail("expected an integer, got " + typeName());
+    if (j_.is_number_unsigned()) {
+        if (j_.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())) fail("integer out of range");
+    } else {
+        int64_t v = j_.get<int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) fail("integer out of range");
+    }
+    return int(j_.get<int64_t>());
+}
+
+std::string JsonValue::string() const {
+    if (!j_.is_string()) fail("expected a string, got " + typeName());
+    return j_.get<std::string>();
+}
+
+size_t JsonValue::size() const {
+    if (!j_.is_array()) fail("expected an array, got " + typeName());
+    return j_.size();
+}
+
+std::unique_ptr<DataValue> JsonValue::at(size_t index) const {
+    if (!j_.is_array() || index >= j_.size()) fail("expected an array of at least " + std::to_string(index + 1));
+    return std::make_unique<JsonValue>(r_, p_, j_[index], field_ + "[" + std::to_string(index) + "]");
+}
+
+std::vector<std::string> JsonValue::keys() const {
+    if (!j_.is_object()) fail("expected an object, got " + typeName());
+    std::vector<std::string> out;
+    for (auto& [k, v] : j_.items()) out.push_back(k);
+    return out;
+}
+
+std::unique_ptr<DataValue> JsonValue::at(const std::string& key) const {
+    if (!j_.is_object()) return nullptr;
+    auto it = j_.find(key);
+    if (it == j_.end()) return nullptr;
+    return std::make_unique<JsonValue>(r_, p_, *it, field_ + "." + key);
+}
+
+GameObject* JsonValue::object(const std::string& path) const { return r_.object(p_, field_, path); }
+
+Template JsonValue::templ(const std::string& name) const {
+    Template t = r_.e.findTemplate(name);
+    if (!t) fail("no template named \"" + name + "\"");
+    return t;
+}
+
+bool JsonValue::known(std::string_view list, const std::string& name) const {
+    if (list != "sound") return true;
+    return !r_.clips || r_.clips->empty() || r_.clips->count(name);
+}
 
 }  // namespace
 
 GameData::GameData(Engine& e) : e_(e) {}
 GameData::~GameData() = default;
 
+// A template file as read, waiting for its base (if it names one) to be known.
+struct GameData::TemplateText {
+    std::string name;
+    std::string label;
+    json j;
+    std::string base;    // empty: inherits from nothing
+    bool built = false;  // its objects exist
+    bool merged = false; // j already holds what its bases give it
+};
+
+namespace {
+
+// Where a derived template meets its base: object keys replace the base's; the
+// k-th component of a type merges its fields over the base's k-th component of
+// that type (a field's value is replaced whole) or joins the list; a child merges
+// into the base's child of the same name or joins the children.
+json mergeObject(const json& base, const json& own);
+
+json mergeComponents(const json& base, const json& own) {
+    if (!base.is_array() || !own.is_array()) return own;
+    json out = base;
+    std::map<std::string, int> seen;
+    for (auto& c : own) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            out.push_back(c);  // refused when the objects are read
+            continue;
+        }
+        std::string type = c["type"].get<std::string>();
+        int k = seen[type]++;
+        json* match = nullptr;
+        for (auto& b : out)
+            if (b.is_object() && b.value("type", json()) == type && k-- == 0) {
+                match = &b;
+                break;
+            }
+        if (!match) {
+            out.push_back(c);
+            continue;
+        }
+        for (auto& [key, v] : c.items()) (*match)[key] = v;
+    }
+    return out;
+}
+
+std::string childName(const json& c) {
+    if (c.is_object())
+        if (auto it = c.find("name"); it != c.end() && it->is_string()) return it->get<std::string>();
+    return "object";
+}
+
+json mergeChildren(const json& base, const json& own) {
+    if (!base.is_array() || !own.is_array()) return own;
+    json out = base;
+    std::map<std::string, int> seen;
+    for (auto& c : own) {
+        std::string name = childName(c);
+        int k = seen[name]++;
+        json* match = nullptr;
+        for (auto& b : out)
+            if (childName(b) == name && k-- == 0) {
+                match = &b;
+                break;
+            }
+        if (match && match->is_object() && c.is_object()) *match = mergeObject(*match, c);
+        else out.push_back(c);
+    }
+    return out;
+}
+
+json mergeObject(const json& base, const json& own) {
+    if (!base.is_object() || !own.is_object()) return own;
+    json out = base;
+    for (auto& [k, v] : own.items()) {
+        if (k == "components" && base.contains(k)) out[k] = mergeComponents(base[k], v);
+        else if (k == "children" && base.contains(k)) out[k] = mergeChildren(base[k], v);
+        else out[k] = v;
+    }
+    return out;
+}
+
+}  // namespace
+
 void GameData::addTemplateText(const std::string& name, const std::string& text, const std::string& label) {
     json j = parseText(text, label);
-    Reader r{e_, pending_};
     if (j.is_object() && j.contains("version")) {
         if (!j["version"].is_number_integer() || j["version"].get<int64_t>() != kFormatVersion)
             throw DataError(label + ": unsupported format version (this game reads version 1)");
         j.erase("version");
     }
-    if (e_.findTemplate(name)) throw DataError(label + ": a template named \"" + name + "\" exists already");
-    GameObject* root = r.readObject(label, "", j, nullptr, nullptr, nullptr, name);
-    e_.addTemplate({root->ref(), name});
+    if (e_.findTemplate(name) || findTemplateText(name))
+        throw DataError(label + ": a template named \"" + name + "\" exists already");
+    auto t = std::make_unique<TemplateText>();
+    t->name = name;
+    t->label = label;
+    if (j.is_object())
+        if (auto it = j.find("base"); it != j.end()) {
+            if (!it->is_string() || it->get<std::string>().empty())
+                throw DataError(label + ": template \"" + name + "\": \"base\" must name a template");
+            t->base = it->get<std::string>();
+            j.erase(it);
+        }
+    t->j = std::move(j);
+    templateTexts_.push_back(std::move(t));
+}
+
+GameData::TemplateText* GameData::findTemplateText(const std::string& name) const {
+    for (auto& t : templateTexts_)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+// Gives t what its bases give it, once: a chain is walked to its end the first
+// time any of its members is needed.
+void GameData::inherit(TemplateText& t) {
+    if (t.merged) return;
+    std::vector<TemplateText*> chain{&t};
+    for (TemplateText* at = &t; !at->base.empty() && !at->merged;) {
+        TemplateText* base = findTemplateText(at->base);
+        if (!base)
+            throw DataError(at->label + ": template \"" + at->name + "\": its base \"" + at->base +
+                            "\" is not a template file");
+        if (std::find(chain.begin(), chain.end(), base) != chain.end()) {
+            std::string circle;
+            for (TemplateText* c : chain) circle += c->name + " -> ";
+            throw DataError(at->label + ": template \"" + at->name + "\": its bases run in a circle: " + circle +
+                            base->name);
+        }
+        chain.push_back(base);
+        at = base;
+    }
+    // From the far end of the chain back to t, each on its base's merged text.
+    for (size_t i = chain.size(); i-- > 0;) {
+        TemplateText* c = chain[i];
+        if (c->merged) continue;
+        if (!c->base.empty()) {
+            json own = std::move(c->j);
+            const json& base = findTemplateText(c->base)->j;
+            c->j = mergeObject(base, own);
+            // the root's name is the template's own
+            if (!own.contains("name") && c->j.is_object()) c->j.erase("name");
+        }
+        c->merged = true;
+    }
+}
+
+// The objects of every template read so far, in the order the files came: the
+// ids the game's objects get do not depend on which templates inherit.
+void GameData::buildTemplates() {
+    Reader r{e_, pending_};
+    for (auto& t : templateTexts_) inherit(*t);
+    for (auto& t : templateTexts_) {
+        if (t->built) continue;
+        GameObject* root = r.readObject(t->label, "", t->j, nullptr, nullptr, nullptr, t->name);
+        e_.addTemplate({root->ref(), t->name});
+        t->built = true;
+    }
 }
 
 void GameData::addSceneText(int index, const std::string& text, const std::string& label) {
+    buildTemplates();
     json j = parseText(text, label);
     Reader r{e_, pending_};
     if (!j.is_object()) throw DataError(label + ": expected an object with \"version\" and \"objects\"");
@@ -372,6 +500,7 @@ void GameData::addSceneText(int index, const std::string& text, const std::strin
 }
 
 void GameData::resolve() {
+    buildTemplates();
     Reader r{e_, pending_, &clips_};
     for (auto& p : pending_) r.setFields(*p);
     pending_.clear();

@@ -6,7 +6,7 @@ namespace {
 RegisterComponent<PlaceTemplate> reg;
 }
 
-void PlaceTemplate::fields(FieldList<PlaceTemplate>& f) { f.add("template", &PlaceTemplate::source); }
+void PlaceTemplate::define(Kind<PlaceTemplate>& f) { f.field("template", &PlaceTemplate::source); }
 
 void PlaceTemplate::awake() {
     GameObject* self = gameObject();

@@ -12,7 +12,7 @@ namespace sky {
 class PlaceTemplate : public ComponentOf<PlaceTemplate> {
 public:
     static constexpr const char* kKind = "PlaceTemplate";
-    static void fields(FieldList<PlaceTemplate>& f);
+    static void define(Kind<PlaceTemplate>& f);
 
     Template source;
     ObjRef placed;  // the copy, once made

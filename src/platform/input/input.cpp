@@ -142,8 +142,8 @@ std::vector<std::string> Input::uiElementsAt(float x, float y) const {
 
 bool Input::uiHit(float x, float y) const { return !uiElementsAt(x, y).empty(); }
 
-void UiHitArea::fields(FieldList<UiHitArea>& f) {
-    f.add("x", &UiHitArea::x).add("y", &UiHitArea::y).add("width", &UiHitArea::width).add("height", &UiHitArea::height);
+void UiHitArea::define(Kind<UiHitArea>& f) {
+    f.field("x", &UiHitArea::x).field("y", &UiHitArea::y).field("width", &UiHitArea::width).field("height", &UiHitArea::height);
 }
 
 void UiHitArea::awake() { sceneAreas().push_back(this); }

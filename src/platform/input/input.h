@@ -118,7 +118,7 @@ private:
 class UiHitArea : public ComponentOf<UiHitArea> {
 public:
     static constexpr const char* kKind = "UiHitArea";
-    static void fields(FieldList<UiHitArea>& f);
+    static void define(Kind<UiHitArea>& f);
 
     // Pixels of the 540x960 reference screen, origin bottom left; scaled to the
     // engine's screen when tested.

@@ -21,17 +21,11 @@ std::vector<PhysicsSystem*>& systems() {
 
 // ---------------------------------------------------------------- colliders
 
-void BoxCollider::fields(FieldList<BoxCollider>& f) {
-    f.add("isTrigger", static_cast<bool BoxCollider::*>(&Collider::isTrigger))
-        .add("centre", static_cast<Vec3 BoxCollider::*>(&Collider::centre))
-        .add("size", &BoxCollider::size);
-}
+void Collider::define(Kind<Collider>& k) { k.field("isTrigger", &Collider::isTrigger).field("centre", &Collider::centre); }
 
-void SphereCollider::fields(FieldList<SphereCollider>& f) {
-    f.add("isTrigger", static_cast<bool SphereCollider::*>(&Collider::isTrigger))
-        .add("centre", static_cast<Vec3 SphereCollider::*>(&Collider::centre))
-        .add("radius", &SphereCollider::radius);
-}
+void BoxCollider::define(Kind<BoxCollider>& f) { f.field("size", &BoxCollider::size); }
+
+void SphereCollider::define(Kind<SphereCollider>& f) { f.field("radius", &SphereCollider::radius); }
 
 void BoxCollider::describe(physics::BodyDesc& d) const {
     d.shape = physics::Shape::Box;
@@ -51,18 +45,18 @@ Collider::~Collider() {
 
 // ---------------------------------------------------------------- rigid body
 
-void Rigidbody::fields(FieldList<Rigidbody>& f) {
-    f.add("mass", &Rigidbody::mass)
-        .add("drag", &Rigidbody::drag)
-        .add("angularDrag", &Rigidbody::angularDrag)
-        .add("useGravity", &Rigidbody::useGravity)
-        .add("isKinematic", &Rigidbody::isKinematic)
-        .add("freezePositionX", &Rigidbody::freezePositionX)
-        .add("freezePositionY", &Rigidbody::freezePositionY)
-        .add("freezePositionZ", &Rigidbody::freezePositionZ)
-        .add("freezeRotationX", &Rigidbody::freezeRotationX)
-        .add("freezeRotationY", &Rigidbody::freezeRotationY)
-        .add("freezeRotationZ", &Rigidbody::freezeRotationZ);
+void Rigidbody::define(Kind<Rigidbody>& f) {
+    f.field("mass", &Rigidbody::mass)
+        .field("drag", &Rigidbody::drag)
+        .field("angularDrag", &Rigidbody::angularDrag)
+        .field("useGravity", &Rigidbody::useGravity)
+        .field("isKinematic", &Rigidbody::isKinematic)
+        .field("freezePositionX", &Rigidbody::freezePositionX)
+        .field("freezePositionY", &Rigidbody::freezePositionY)
+        .field("freezePositionZ", &Rigidbody::freezePositionZ)
+        .field("freezeRotationX", &Rigidbody::freezeRotationX)
+        .field("freezeRotationY", &Rigidbody::freezeRotationY)
+        .field("freezeRotationZ", &Rigidbody::freezeRotationZ);
 }
 
 // A copy has the settings, not the motion or the pending pushes of the original.

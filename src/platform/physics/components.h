@@ -23,6 +23,9 @@ public:
     Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), centre(o.centre) {}
     ~Collider() override;
 
+    // The fields every collider kind starts with.
+    static void define(Kind<Collider>& k);
+
     bool isTrigger = false;
     Vec3 centre;  // offset from the object's origin, in its own axes and scale
 
@@ -45,24 +48,20 @@ private:
     bool lastEnabled_ = true;
 };
 
-class BoxCollider : public Collider {
+class BoxCollider : public Derived<BoxCollider, Collider> {
 public:
     static constexpr const char* kKind = "BoxCollider";
-    static void fields(FieldList<BoxCollider>& f);
-    std::unique_ptr<Component> clone() const override { return std::make_unique<BoxCollider>(*this); }
-    const char* kindName() const override { return kKind; }
+    static void define(Kind<BoxCollider>& f);
 
     Vec3 size{1, 1, 1};  // full edge lengths, before the object's scale
 
     void describe(physics::BodyDesc& d) const override;
 };
 
-class SphereCollider : public Collider {
+class SphereCollider : public Derived<SphereCollider, Collider> {
 public:
     static constexpr const char* kKind = "SphereCollider";
-    static void fields(FieldList<SphereCollider>& f);
-    std::unique_ptr<Component> clone() const override { return std::make_unique<SphereCollider>(*this); }
-    const char* kindName() const override { return kKind; }
+    static void define(Kind<SphereCollider>& f);
 
     float radius = 0.5f;  // scaled by the largest component of the object's scale
 
@@ -75,7 +74,7 @@ public:
 class Rigidbody : public ComponentOf<Rigidbody> {
 public:
     static constexpr const char* kKind = "Rigidbody";
-    static void fields(FieldList<Rigidbody>& f);
+    static void define(Kind<Rigidbody>& f);
 
     Rigidbody() = default;
     Rigidbody(const Rigidbody& o);

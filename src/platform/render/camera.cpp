@@ -7,17 +7,17 @@ RegisterComponent<Camera> regCamera;
 RegisterComponent<PostProcessing> regPost;
 }  // namespace
 
-void Camera::fields(FieldList<Camera>& f) {
-    f.add("backgroundColor", &Camera::backgroundColor)
-        .add("fieldOfView", &Camera::fieldOfView)
-        .add("nearClip", &Camera::nearClip)
-        .add("farClip", &Camera::farClip);
+void Camera::define(Kind<Camera>& f) {
+    f.field("backgroundColor", &Camera::backgroundColor)
+        .field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip);
 }
 
-void PostProcessing::fields(FieldList<PostProcessing>& f) {
-    f.add("bloomIntensity", &PostProcessing::bloomIntensity)
-        .add("bloomThreshold", &PostProcessing::bloomThreshold)
-        .add("vignette", &PostProcessing::vignette);
+void PostProcessing::define(Kind<PostProcessing>& f) {
+    f.field("bloomIntensity", &PostProcessing::bloomIntensity)
+        .field("bloomThreshold", &PostProcessing::bloomThreshold)
+        .field("vignette", &PostProcessing::vignette);
 }
 
 Camera* Camera::main() {

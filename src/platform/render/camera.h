@@ -11,7 +11,7 @@ namespace sky {
 class Camera : public ComponentOf<Camera> {
 public:
     static constexpr const char* kKind = "Camera";
-    static void fields(FieldList<Camera>& f);
+    static void define(Kind<Camera>& f);
 
     Color backgroundColor{0.1f, 0.1f, 0.2f, 1};
     float fieldOfView = 60;  // vertical, degrees
@@ -31,7 +31,7 @@ public:
 class PostProcessing : public ComponentOf<PostProcessing> {
 public:
     static constexpr const char* kKind = "PostProcessing";
-    static void fields(FieldList<PostProcessing>& f);
+    static void define(Kind<PostProcessing>& f);
     float bloomIntensity = 1.0f;
     float bloomThreshold = 0.6f;
     float vignette = 0.35f;

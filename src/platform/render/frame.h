@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/scene_value.h"
 
 namespace sky::render {
 
@@ -17,6 +18,23 @@ struct Material {
     bool lit = true;               // false: flat colour, no lighting
     float glow = 0;                // extra emission that bloom picks up, 0..1
 };
+
+}  // namespace sky::render
+
+namespace sky {
+// Scene files name meshes ("cube", "sphere", "ship", "wall", "quad") and give
+// materials as {"color": ..., "lit": true, "glow": 0.3}.
+template <>
+struct SceneValue<render::MeshKind> {
+    static void read(const DataValue& v, render::MeshKind& out);
+};
+template <>
+struct SceneValue<render::Material> {
+    static void read(const DataValue& v, render::Material& out);
+};
+}  // namespace sky
+
+namespace sky::render {
 
 struct DrawItem {
     MeshKind mesh = MeshKind::Cube;

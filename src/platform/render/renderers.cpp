@@ -9,12 +9,12 @@ RegisterComponent<MeshRenderer> regMesh;
 RegisterComponent<TrailRenderer> regTrail;
 }  // namespace
 
-void MeshRenderer::fields(FieldList<MeshRenderer>& f) {
-    f.add("mesh", &MeshRenderer::mesh).add("material", &MeshRenderer::material);
+void MeshRenderer::define(Kind<MeshRenderer>& f) {
+    f.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material);
 }
 
-void TrailRenderer::fields(FieldList<TrailRenderer>& f) {
-    f.add("time", &TrailRenderer::time).add("width", &TrailRenderer::width).add("material", &TrailRenderer::material);
+void TrailRenderer::define(Kind<TrailRenderer>& f) {
+    f.field("time", &TrailRenderer::time).field("width", &TrailRenderer::width).field("material", &TrailRenderer::material);
 }
 
 void TrailRenderer::update() {

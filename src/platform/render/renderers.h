@@ -13,7 +13,7 @@ namespace sky {
 class MeshRenderer : public ComponentOf<MeshRenderer> {
 public:
     static constexpr const char* kKind = "MeshRenderer";
-    static void fields(FieldList<MeshRenderer>& f);
+    static void define(Kind<MeshRenderer>& f);
 
     render::MeshKind mesh = render::MeshKind::Cube;
     // Each object's own copy: changing it never changes another object's look.
@@ -23,7 +23,7 @@ public:
 class TrailRenderer : public ComponentOf<TrailRenderer> {
 public:
     static constexpr const char* kKind = "TrailRenderer";
-    static void fields(FieldList<TrailRenderer>& f);
+    static void define(Kind<TrailRenderer>& f);
 
     float time = 0.3f;   // seconds a point of the ribbon lasts
     float width = 0.15f;

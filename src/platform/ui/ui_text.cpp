@@ -29,15 +29,15 @@ render::RegisterFrameContributor drawLabels([](Engine& e, render::RenderFrame& f
 });
 }  // namespace
 
-void UiText::fields(FieldList<UiText>& f) {
-    f.add("text", &UiText::text)
-        .add("x", &UiText::x)
-        .add("y", &UiText::y)
-        .add("width", &UiText::width)
-        .add("height", &UiText::height)
-        .add("fontSize", &UiText::fontSize)
-        .add("color", &UiText::color)
-        .add("align", &UiText::align);
+void UiText::define(Kind<UiText>& f) {
+    f.field("text", &UiText::text)
+        .field("x", &UiText::x)
+        .field("y", &UiText::y)
+        .field("width", &UiText::width)
+        .field("height", &UiText::height)
+        .field("fontSize", &UiText::fontSize)
+        .field("color", &UiText::color)
+        .field("align", &UiText::align);
 }
 
 void UiText::setText(const std::string& t) {

@@ -12,7 +12,7 @@ namespace sky {
 class UiText : public ComponentOf<UiText> {
 public:
     static constexpr const char* kKind = "UiText";
-    static void fields(FieldList<UiText>& f);
+    static void define(Kind<UiText>& f);
 
     std::string text;
     float x = 0, y = 0;            // the box the text is laid out in, reference pixels

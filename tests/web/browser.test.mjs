@@ -37,7 +37,11 @@ test('the page loads with a progress bar, fills a phone screen crisply and shows
       return { firstFrameMs: window.skyFirstFrameMs, canvas: [c.width, c.height], css: [c.clientWidth, c.clientHeight],
                scrollable: document.scrollingElement.scrollHeight > innerHeight, bytes,
                loading: getComputedStyle(document.getElementById('loading')).pointerEvents,
-               fill: document.getElementById('fill').style.width };
+               fill: document.getElementById('fill').style.width,
+               // No scrolling, zooming or selecting with a finger, no menu on a long press.
+               touchAction: getComputedStyle(c).touchAction, select: getComputedStyle(document.body).userSelect,
+               menuShown: c.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true })),
+               zoomable: /user-scalable=no/.test(document.querySelector('meta[name=viewport]').content) === false };
     });
     console.log(`# time to first frame ${figures.firstFrameMs.toFixed(0)} ms after navigation ` +
                 `(${Date.now() - started} ms with the browser's start); ${(figures.bytes / 1024).toFixed(0)} KB transferred (gzip)`);
@@ -45,6 +49,10 @@ test('the page loads with a progress bar, fills a phone screen crisply and shows
     assert.deepEqual(figures.css, [phone.width, phone.height]);
     assert.deepEqual(figures.canvas, [phone.width * 2, phone.height * 2]);
     assert.equal(figures.scrollable, false);
+    assert.equal(figures.touchAction, 'none');
+    assert.equal(figures.select, 'none');
+    assert.equal(figures.menuShown, false);
+    assert.equal(figures.zoomable, false);
     // The progress bar ran to its end and the loading screen let go of the touches.
     assert.equal(figures.fill, '100%');
     assert.equal(figures.loading, 'none');
@@ -68,7 +76,8 @@ test('the page loads with a progress bar, fills a phone screen crisply and shows
 });
 
 test('a touch drag of 100 px moves the ship 100 px on the screen', async () => {
-  const { context, page, cdp } = await openPhone(browser, server.url);
+  // At twice the pixels, as on most phones: touches come in CSS pixels.
+  const { context, page, cdp } = await openPhone(browser, server.url, { scale: 2 });
   try {
     await page.waitForTimeout(300);
     const before = findShip(await screenshot(page));
@@ -86,6 +95,31 @@ test('a touch drag of 100 px moves the ship 100 px on the screen', async () => {
     const after = findShip(await screenshot(page));
     assert.ok(Math.abs(after.x - before.x - 100) <= 3, `the ship moved ${(after.x - before.x).toFixed(1)} px across for a 100 px drag`);
     assert.ok(Math.abs(after.y - before.y) <= 3, `the ship moved ${(after.y - before.y).toFixed(1)} px up or down`);
+  } finally {
+    await context.close();
+  }
+});
+
+test('in a desktop browser the mouse is the first finger and Escape the back key', async () => {
+  const context = await browser.newContext({ viewport: phone });
+  const page = await context.newPage();
+  try {
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.skyFirstFrameMs !== undefined, null, { timeout: 60000 });
+    await page.waitForTimeout(300);
+    const before = findShip(await screenshot(page));
+    await page.mouse.move(200, 600);
+    await page.mouse.down();
+    await nextFrames(page, 2);
+    await page.mouse.move(300, 600, { steps: 10 });
+    await nextFrames(page, 2);
+    await page.mouse.up();
+    await page.waitForTimeout(700);
+    const after = findShip(await screenshot(page));
+    assert.ok(Math.abs(after.x - before.x - 100) <= 3, `the ship moved ${(after.x - before.x).toFixed(1)} px for a 100 px mouse drag`);
+    // The back key leaves the game for the menu, where there is no ship.
+    await page.keyboard.press('Escape');
+    await until(page, (s) => s.ship === null, 'the menu after Escape', 10000);
   } finally {
     await context.close();
   }

@@ -29,7 +29,7 @@ awk '
 [ -s "$apt/sources.list" ] || die "no archive found in $sources"
 aptopts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent
          -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1
-         -o Acquire::Languages=none -o APT::Get::List-Cleanup=0)
+         -o Acquire::Languages=none -o APT::Get::List-Cleanup=0 -o APT::Sandbox::User=root)
 apt-get "${aptopts[@]}" -qq update >&2 || die "apt-get update of the source lists failed"
 
 for pkg in "$@"; do

@@ -1,13 +1,15 @@
 # The browser build: the same game sources as the native build, compiled by
 # Emscripten, with the browser's backends (main loop, records in IndexedDB, page
-# events) in src/platform/web/ replacing their desktop twins. SDL2 and Bullet come
-# from Debian's verified source packages, built by tools/web/build-deps.sh into
+# events) in src/platform/web/ replacing their desktop twins. SDL2, Bullet and
+# FreeType come from Debian's verified source packages, built by tools/web/build-deps.sh into
 # SKY_WEB_DEPS. Configure with emcmake; `make web` does all of it.
 
-set(SKY_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-web/deps/prefix" CACHE PATH "SDL2 and Bullet built for the browser")
-if(NOT EXISTS "${SKY_WEB_DEPS}/lib/libSDL2.a" OR NOT EXISTS "${SKY_WEB_DEPS}/lib/libBulletDynamics.a")
-  message(FATAL_ERROR "no browser builds of SDL2 and Bullet in ${SKY_WEB_DEPS}; run tools/web/build-deps.sh (make web does)")
-endif()
+set(SKY_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-web/deps/prefix" CACHE PATH "SDL2, Bullet and FreeType built for the browser")
+foreach(lib libSDL2.a libBulletDynamics.a libfreetype.a)
+  if(NOT EXISTS "${SKY_WEB_DEPS}/lib/${lib}")
+    message(FATAL_ERROR "no browser build of ${lib} in ${SKY_WEB_DEPS}; run tools/web/build-deps.sh (make web does)")
+  endif()
+endforeach()
 
 add_compile_options(-Wall -Wextra -Wpedantic -ffp-contract=off -fno-fast-math -fwasm-exceptions)
 if(SKY_WERROR)
@@ -49,7 +51,8 @@ target_include_directories(skyshaft_web PRIVATE ${CMAKE_SOURCE_DIR}/src)
 # Other people's headers: their warnings are not ours to fix.
 target_include_directories(skyshaft_web SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/web/compat
                            "${SKY_WEB_INCLUDE}" "${SKY_WEB_INCLUDE}/stb"
-                           "${SKY_WEB_DEPS}/include" "${SKY_WEB_DEPS}/include/SDL2" "${SKY_WEB_DEPS}/include/bullet")
+                           "${SKY_WEB_DEPS}/include" "${SKY_WEB_DEPS}/include/SDL2" "${SKY_WEB_DEPS}/include/bullet"
+                           "${SKY_WEB_DEPS}/include/freetype2")
 # The game's data and the font are preloaded into the browser's file system at
 # the paths the desktop game looks in.
 set(SKY_WEB_DATA_DIR "/skyshaft/data")
@@ -67,7 +70,8 @@ file(WRITE "${SKY_WEB_JSFUNCS}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 set(SKY_WEB_FILES "${CMAKE_SOURCE_DIR}/src/platform/web")
 target_link_libraries(skyshaft_web PRIVATE
   "${SKY_WEB_DEPS}/lib/libSDL2.a"
-  "${SKY_WEB_DEPS}/lib/libBulletDynamics.a" "${SKY_WEB_DEPS}/lib/libBulletCollision.a" "${SKY_WEB_DEPS}/lib/libLinearMath.a")
+  "${SKY_WEB_DEPS}/lib/libBulletDynamics.a" "${SKY_WEB_DEPS}/lib/libBulletCollision.a" "${SKY_WEB_DEPS}/lib/libLinearMath.a"
+  "${SKY_WEB_DEPS}/lib/libfreetype.a")
 target_link_options(skyshaft_web PRIVATE
   -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sFULL_ES3=1 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB -lidbfs.js -sMINIFY_HTML=0

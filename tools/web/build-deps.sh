@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds SDL2 and Bullet for the browser with Emscripten, from Debian's verified
-# source packages, into DIR/prefix. A stamp per library records the .dsc it was
+# Builds SDL2, Bullet and FreeType for the browser with Emscripten, from Debian's
+# verified source packages, into DIR/prefix. A stamp per library records the .dsc it was
 # built from, so a second run does nothing and a new Debian version rebuilds.
 #
 # usage: build-deps.sh DIR        (JOBS: parallel compile jobs, default 4)
@@ -17,10 +17,10 @@ done_for() {  # true when $1 was built from exactly the .dsc now present
 
 # The sources are fetched and verified on every run that has to build something,
 # never reused unverified.
-if done_for libsdl2 libSDL2.a && done_for bullet libBulletDynamics.a; then
+if done_for libsdl2 libSDL2.a && done_for bullet libBulletDynamics.a && done_for freetype libfreetype.a; then
   exit 0
 fi
-bash "$here/fetch-sources.sh" "$out" libsdl2 bullet >/dev/null
+bash "$here/fetch-sources.sh" "$out" libsdl2 bullet freetype >/dev/null
 
 build() {  # name, source tree, cmake options...
   local name=$1 tree=$2; shift 2
@@ -43,4 +43,9 @@ if ! done_for bullet libBulletDynamics.a; then
     -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF \
     -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DUSE_GLUT=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF \
     -DINSTALL_LIBS=ON -DINSTALL_CMAKE_FILES=OFF -DBUILD_BULLET3=OFF -DCMAKE_CXX_FLAGS="-ffp-contract=off"
+fi
+if ! done_for freetype libfreetype.a; then
+  # Only outline fonts from the data file: no compressed or colour-bitmap fonts.
+  build freetype "$out/src-freetype/tree" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 fi

@@ -37,7 +37,7 @@ fuzz: deps-test
 	mkdir -p build-fuzz/corpus
 	./build-fuzz/fuzz_loader -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -dict=tests/data/fuzz.dict build-fuzz/corpus tests/data/corpus
 
-# The browser build: SDL2 and Bullet from Debian's verified source packages, then
+# The browser build: SDL2, Bullet and FreeType from Debian's verified sources, then
 # the game, into build-web/game/out (static files for any web server). WEB_JOBS
 # bounds the compile jobs; the browser tests' npm packages come with it.
 WEB_JOBS ?= 4

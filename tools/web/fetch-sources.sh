@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fetches the Debian source packages of SDL2 and Bullet for the browser build,
+# Fetches Debian source packages (SDL2, Bullet, FreeType) for the browser build,
 # then has verify-sources.sh check their whole chain of trust and unpack them.
 #
 # The deb-src list is written here, in the build folder, from the machine's own

@@ -20,9 +20,15 @@ build: deps $(BUILD)/build.ninja
 play: build
 	./$(BUILD)/skyshaft $(ARGS)
 
+# The advertising tests also run built with ThreadSanitizer (build-tsan): their
+# service reports from a worker thread, and any race there fails the run.
 test: deps-test
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DSKY_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+	@[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DSKY_WERROR=ON -DSKY_REAL_PLATFORM=OFF -DSKY_TSAN=ON
+	cmake --build build-tsan --target test_ads -j $(JOBS)
+	mkdir -p build-tsan/test-tmp
+	TSAN_OPTIONS="halt_on_error=1 exitcode=66" TEST_TMPDIR=$(CURDIR)/build-tsan/test-tmp/ ./build-tsan/test_ads --gtest_brief=1
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build

@@ -3,12 +3,14 @@
 # what is missing; otherwise it prints the one apt-get line to run and fails.
 set -eu
 pkgs=(g++ cmake ninja-build make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      libsdl2-dev libbullet-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
+      libsdl2-dev libbullet-dev nlohmann-json3-dev libstb-dev libfreetype-dev fonts-dejavu-core
       libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-      xvfb xauth xdotool)
+      xvfb xauth xdotool valgrind)
 if [ "${1:-}" = "--test" ]; then
   # the screenshot tests read PNGs back and the fuzzer needs clang's runtime
   pkgs+=(clang libclang-rt-14-dev)
+  # the advertising tests' ThreadSanitizer build
+  pkgs+=(libtsan2)
 fi
 if [ "${1:-}" = "--web" ]; then
   # the browser build and its tests: Emscripten, the source packages' checks

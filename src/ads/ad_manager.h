@@ -1,8 +1,11 @@
 #pragma once
-// The advertising manager. TODO: the interstitial cadence, the banner and the
-// rewarded video come with the advertising issue; the ship's death sequence
-// already asks whether a rewarded video is ready. Until the service exists this
-// only reports what it is told.
+// The advertising manager: the one place the game talks to the advertising
+// service. It keeps the banner up while the menu is, shows an interstitial at
+// every third scene change (counted across launches in the records), and turns
+// the rewarded video into a revive or the death screen.
+#include <string>
+
+#include "platform/ads/ads.h"
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 
@@ -11,15 +14,44 @@ namespace sky {
 class AdManager : public ComponentOf<AdManager> {
 public:
     static constexpr const char* kKind = "AdManager";
-    static void define(Kind<AdManager>&) {}
+    static void define(Kind<AdManager>& k);
     static inline Ref<AdManager> instance;
 
-    void awake() override {
-        if (!instance) instance = this;
-    }
-    bool rewardedReady() const { return rewardedLoaded; }
+    // The deployment's identifiers, set by the scene data.
+    std::string appID;
+    std::string interstitialID;
+    std::string bannerID;
+    std::string rewardedID;
 
-    bool rewardedLoaded = false;
+    ads::Interstitial inter;
+    ads::Banner banner;
+    ads::Ads* rewarded = nullptr;  // the service's shared rewarded video
+    int tillAd = 0;
+    int tillAdMax = 3;
+    int alreadyPlayed = 0;
+    bool rewardedWatched = false;
+
+    // Whether a rewarded video is loaded, as the service says at this moment.
+    bool rewardedReady() const;
+
+    void awake() override;
+    void start() override;
+
+    void requestInterstitial();
+    void requestBanner();
+    void requestRewarded();
+    void showInterstitial();
+    void showRewarded();
+    void showBanner();
+    void hideBanner();
+    void tryAd();
+
+private:
+    void requestAds();
+    void rewardedCompleted();
+    void rewardedClosed();
+    void rewardPlayer();
+    void adFailedToLoad();
 };
 
 }  // namespace sky

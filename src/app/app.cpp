@@ -8,9 +8,6 @@
 #endif
 #include "app/session.h"
 
-#ifndef SKY_VERSION
-#define SKY_VERSION "dev"
-#endif
 
 namespace sky::app {
 

@@ -31,8 +31,7 @@ std::string checkTouch(const std::vector<std::string>& a) {
     return {};
 }
 
-void runTouch(int finger, const ScriptLine& l) {
-    input::Input& in = input::Input::instance();
+void runTouch(input::Input& in, int finger, const ScriptLine& l) {
     const std::string& ph = l.args[0];
     TouchPhase phase = ph == "began"   ? TouchPhase::Began
                        : ph == "moved" ? TouchPhase::Moved
@@ -45,13 +44,13 @@ void runTouch(int finger, const ScriptLine& l) {
 }
 
 RegisterSessionExtension ext([](Session& s) {
-    input::Input::instance().install(s.engine());
+    input::Input& in = input::Input::of(s.engine());
     auto usage = [](const std::string& verb) {
         return verb + " began|moved X Y, or " + verb + " ended|cancelled [X Y]";
     };
-    s.addCommand("touch", {1, 3, usage("touch"), checkTouch}, [](const ScriptLine& l) { runTouch(0, l); });
-    s.addCommand("touch2", {1, 3, usage("touch2"), checkTouch}, [](const ScriptLine& l) { runTouch(1, l); });
-    s.addCommand("back", {0, 0, "back", {}}, [](const ScriptLine&) { input::Input::instance().feedBack(); });
+    s.addCommand("touch", {1, 3, usage("touch"), checkTouch}, [&in](const ScriptLine& l) { runTouch(in, 0, l); });
+    s.addCommand("touch2", {1, 3, usage("touch2"), checkTouch}, [&in](const ScriptLine& l) { runTouch(in, 1, l); });
+    s.addCommand("back", {0, 0, "back", {}}, [&in](const ScriptLine&) { in.feedBack(); });
     s.addDumpField([](Trace::Line& line) {
         if (Player* p = Player::instance.get())
             line.vec("ship", p->gameObject()->position());

@@ -25,9 +25,7 @@
 #include "platform/sdl/frame_loop.h"
 #include "platform/sdl/gl_window.h"
 #include "platform/sdl/sdl_audio.h"
-#if __has_include("platform/input/input.h")
 #include "platform/input/input.h"
-#endif
 
 namespace sky::app {
 namespace {
@@ -59,56 +57,6 @@ RegisterSessionExtension screenshotCommand([](Session& s) {
     });
 });
 
-#if __has_include("platform/input/input.h")
-// The window's touches and back key go to the engine's input facility, which
-// makes each frame's touches with their phases (the session installs it).
-class WindowInput final : public sdl::TouchSink {
-public:
-    void down(int f, float x, float y) override {
-        held_.push_back(f);
-        input::Input::instance().feedTouch(f, input::TouchPhase::Began, x, y);
-    }
-    void move(int f, float x, float y) override { input::Input::instance().feedTouch(f, input::TouchPhase::Moved, x, y); }
-    void up(int f, float x, float y) override {
-        std::erase(held_, f);
-        input::Input::instance().feedTouch(f, input::TouchPhase::Ended, x, y);
-    }
-    void cancelAll() override {
-        for (int f : held_) input::Input::instance().feedTouchEnd(f, input::TouchPhase::Cancelled);
-        held_.clear();
-    }
-    void back() { input::Input::instance().feedBack(); }
-    void attach(Engine&) {}
-    void detach(Engine&) {}
-
-private:
-    std::vector<int> held_;
-};
-#else
-// Until the engine has an input facility, the window keeps the touches itself.
-class WindowInput final : public sdl::TouchSink, public EngineSystem {
-public:
-    void down(int f, float x, float y) override { tracker_.down(f, x, y); }
-    void move(int f, float x, float y) override { tracker_.move(f, x, y); }
-    void up(int f, float x, float y) override { tracker_.up(f, x, y); }
-    void cancelAll() override { tracker_.cancelAll(); }
-    void back() { backDown_ = true; }
-    void attach(Engine& e) { e.addSystem(this); }
-    void detach(Engine& e) { e.removeSystem(this); }
-    void readInput(Engine&) override {
-        tracker_.frame(touches);
-        backPressed = backDown_;
-        backDown_ = false;
-    }
-    std::vector<sdl::FrameTouch> touches;  // this frame's, first finger first
-    bool backPressed = false;
-
-private:
-    sdl::TouchTracker tracker_;
-    bool backDown_ = false;
-};
-#endif
-
 std::filesystem::path soundsFile(const Options& o) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -119,6 +67,7 @@ std::filesystem::path soundsFile(const Options& o) {
 struct Display {
     std::unique_ptr<sdl::GlWindow> window;
     std::unique_ptr<render::GlRenderer> renderer;
+    std::unique_ptr<render::GlyphAtlas> glyphs;  // bakes what the texts need, as they appear
 };
 
 // The window, its renderer and the font, or a one-line reason on stderr.
@@ -134,17 +83,12 @@ bool openDisplay(const Options& o, bool hidden, Display& d) {
         std::cerr << "skyshaft: " << error << "\n";
         return false;
     }
-    render::FontLookup font = render::findFont(o.font);
-    if (!font.error.empty()) {
-        std::cerr << "skyshaft: " << font.error << "\n";
-        return false;
-    }
-    render::FontAtlas atlas;
-    if (!render::bakeFontAtlas(font.path, atlas, error)) {
+    d.glyphs = render::openGameFont(o.font, std::cerr, error);
+    if (!d.glyphs) {
         std::cerr << "skyshaft: " << error << "\n";
         return false;
     }
-    d.renderer->setFont(atlas);
+    d.renderer->setFont(d.glyphs->atlas());
     int w = 0, h = 0;
     d.window->drawableSize(w, h);
     d.renderer->setWindowSize(w, h);
@@ -157,32 +101,29 @@ bool openDisplay(const Options& o, bool hidden, Display& d) {
 // browser the loop outlives the call that starts it.
 struct WindowedRun {
     Display d;
-    std::unique_ptr<audio::AudioOut> sound;
-    std::unique_ptr<audio::ScopedOutput> soundOut;
-    std::unique_ptr<Session> s;
+    std::unique_ptr<Session> s;  // its engine's services draw with d's renderer, so it goes first
     Screenshots shots;
-    std::unique_ptr<render::RenderSystem> drawing;
-    WindowInput input;
     sdl::EventPump pump;
+    input::Input* input = nullptr;
     Clock::time_point last;
-    bool attached = false;
 
     ~WindowedRun() {
-        detach();
+        s.reset();
         g_screenshots = nullptr;
     }
 
-    void detach() {
-        if (!attached) return;
-        attached = false;
-        s->engine().removeSystem(drawing.get());
-        input.detach(s->engine());
-    }
-
-    void start() {
+    void start(const Options& o) {
+        s = std::make_unique<Session>(o);
+        Engine& e = s->engine();
+        // The window's services: its sound device, its drawing and its touches.
+        e.install(sdl::openAudioOrSilence(soundsFile(o).string()));
+        s->loadScript();
         g_screenshots = &shots;
-        drawing = std::make_unique<render::RenderSystem>(*d.renderer);
-        drawing->afterDraw = [this] {
+        render::RenderSystem& drawing = e.install(std::make_unique<render::RenderSystem>(*d.renderer));
+        drawing.beforeDraw = [this](const render::RenderFrame& f) {
+            if (d.glyphs->need(f.ui)) d.renderer->setFont(d.glyphs->atlas());
+        };
+        drawing.afterDraw = [this] {
             if (shots.pending.empty()) return;
             const render::PlayArea a = d.renderer->playArea();
             int w = a.width, h = a.height;
@@ -191,10 +132,7 @@ struct WindowedRun {
                 std::cerr << "skyshaft: cannot write the screenshot '" << shots.pending << "'\n";
             shots.pending.clear();
         };
-        Engine& e = s->engine();
-        input.attach(e);
-        e.addSystem(drawing.get());
-        attached = true;
+        input = &input::Input::of(e);
         e.setScreen(d.renderer->screen());
         s->begin();
         last = Clock::now();
@@ -202,17 +140,16 @@ struct WindowedRun {
 
     sdl::FramePace frame() {
         sdl::WindowEvents we;
-        pump.poll(*d.window, d.renderer->playArea(), input, we);
+        pump.poll(*d.window, d.renderer->playArea(), *input, we);
         if (we.quit) return {.more = false};
-        if (we.backPressed) input.back();
+        if (we.backPressed) input->feedBack();
         if (we.background) pauseInBackground();
         if (we.resized) {
             int w = 0, h = 0;
             d.window->drawableSize(w, h);
             d.renderer->setWindowSize(w, h);
         }
-        Engine& e = s->engine();
-        e.setScreen(d.renderer->screen());
+        s->engine().setScreen(d.renderer->screen());
         auto now = Clock::now();
         float dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameTime);
         last = now;
@@ -228,25 +165,16 @@ struct WindowedRun {
         GameManager* gm = GameManager::instance.get();
         if (gm && !gm->Paused() && !gm->GameOver()) gm->pauseGame();
     }
-
-    void end() {
-        detach();
-        s->finish();
-    }
 };
 
 int runWindowed(const Options& o) {
     auto run = std::make_shared<WindowedRun>();
     if (!openDisplay(o, false, run->d)) return 1;
-    run->sound = sdl::openAudioOrSilence(soundsFile(o).string());
-    run->soundOut = std::make_unique<audio::ScopedOutput>(run->sound.get());
     try {
-        run->s = std::make_unique<Session>(o);
-        run->s->loadScript();
-        run->start();
+        run->start(o);
         sdl::FrameLoop loop;
         loop.frame = [run] { return run->frame(); };
-        loop.end = [run] { run->end(); };
+        loop.end = [run] { run->s->finish(); };
         loop.state = [run] { return run->s->state(); };
         sdl::runFrames(std::move(loop));
         return 0;

@@ -1,33 +1,56 @@
 #include "app/script.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
+
+#include "platform/data/checked_json.h"
 
 namespace sky::app {
 
+// Finite in single precision: positions and times end up in floats, where a
+// larger value would become infinity and then NaN for the rest of the run.
 bool isNumber(const std::string& s) {
     if (s.empty()) return false;
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
-    return *end == 0 && std::isfinite(v);
+    return *end == 0 && std::isfinite(v) && std::fabs(v) <= double(FLT_MAX);
 }
+
+namespace {
+// The script's lines; CR, LF and CRLF each end one, so every editor's files
+// number their lines as the editor does.
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+}  // namespace
 
 std::vector<ScriptLine> parseScript(const std::string& text, const std::string& label, const CommandSet& commands) {
     std::vector<ScriptLine> out;
-    std::istringstream in(text);
-    std::string raw;
     int n = 0;
-    while (std::getline(in, raw)) {
+    for (std::string_view rawView : splitLines(text)) {
         ++n;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        std::string raw(rawView);
         std::istringstream words(raw);
         std::vector<std::string> w;
         for (std::string s; words >> s;) w.push_back(s);
         if (w.empty() || w[0][0] == '#') continue;
         auto fail = [&](const std::string& what) {
-            throw ScriptError(label + ":" + std::to_string(n) + ": " + what + ": '" + raw + "'");
+            // A short excerpt: a bad line may be megabytes long.
+            throw ScriptError(label + ":" + std::to_string(n) + ": " + data::excerpt(what, 200) + ": '" +
+                              data::excerpt(raw, 80) + "'");
         };
         if (!isNumber(w[0]) || std::strtod(w[0].c_str(), nullptr) < 0)
             fail("a line starts with its time in seconds");

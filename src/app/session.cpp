@@ -40,17 +40,23 @@ Session::Session(const Options& o) : opts_(o), data_(engine_) {
     });
     addDumpField([this](Trace::Line& l) {
         Prefs& p = engine_.prefs();
-        l.integer("best", p.getInt("best"))
-            .integer("streak", p.getInt("streak"))
-            .integer("games", p.getInt("games"))
-            .integer("cubes", p.getInt("cubes"));
+        l.integer("best", p.getInt(records::kBest))
+            .integer("streak", p.getInt(records::kStreak))
+            .integer("games", p.getInt(records::kGames))
+            .integer("cubes", p.getInt(records::kCubes));
     });
     // Extensions register from static objects in several files; the order they end
     // up in is the link order, so they must not depend on each other.
     for (auto& ext : sessionExtensions()) ext(*this);
 }
 
-Session::~Session() { finish(); }
+Session::~Session() {
+    try {
+        finish();
+    } catch (const std::exception&) {
+        // Unwinding already; whoever ends the run normally calls finish() and hears of it.
+    }
+}
 
 void Session::addCommand(const std::string& verb, CommandSpec spec, Run run) {
     specs_[verb] = std::move(spec);
@@ -59,11 +65,20 @@ void Session::addCommand(const std::string& verb, CommandSpec spec, Run run) {
 
 void Session::loadScript() {
     if (opts_.script.empty()) return;
+    // Long games' scripts are a few hundred kilobytes; the cap keeps a wrong file
+    // from taking the memory. A pipe is fine (a script may come from one).
+    constexpr size_t kMaxScriptBytes = 32u << 20;
     std::ifstream in(opts_.script, std::ios::binary);
     if (!in) throw ScriptError(opts_.script + ": cannot be read");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    script_ = parseScript(ss.str(), opts_.script, specs_);
+    std::string text;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, size_t(in.gcount()));
+        if (text.size() > kMaxScriptBytes)
+            throw ScriptError(opts_.script + ": larger than " + std::to_string(kMaxScriptBytes) + " bytes");
+    }
+    if (in.bad()) throw ScriptError(opts_.script + ": cannot be read");
+    script_ = parseScript(text, opts_.script, specs_);
     next_ = 0;
 }
 
@@ -105,8 +120,16 @@ void Session::finish() {
     if (finished_) return;
     finished_ = true;
     if (prefs_) prefs_->flush();
-    if (traceFile_.is_open()) traceFile_.flush();
+    // A trace that did not reach its file in full (disk full, a file that went
+    // away, a closed output) fails the run: whoever reads it would take a cut
+    // trace for a short game.
+    if (traceFile_.is_open()) {
+        traceFile_.flush();
+        traceFile_.close();
+        if (traceFile_.fail()) throw SetupError("cannot write the trace file '" + opts_.trace + "'");
+    }
     std::cout.flush();
+    if (opts_.trace == "-" && !std::cout) throw SetupError("cannot write the trace to the standard output");
 }
 
 }  // namespace sky::app

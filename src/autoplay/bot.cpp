@@ -33,7 +33,7 @@ Bot::Bot(Engine& e) : e_(e) { e_.addSystem(this); }
 Bot::~Bot() { e_.removeSystem(this); }
 
 void Bot::setEnabled(bool on) {
-    if (enabled_ && !on && down_) input::Input::instance().feedTouchEnd(kFinger);
+    if (enabled_ && !on && down_) input::Input::of(e_).feedTouchEnd(kFinger);
     enabled_ = on;
     down_ = false;
 }
@@ -47,7 +47,7 @@ void Bot::sceneUnloaded(Engine&) {
 
 // Everything drawn that a player would watch: the ship, the cubes, enemy bullets.
 void Bot::look(Engine& e) {
-    Camera* cam = Camera::main();
+    Camera* cam = Camera::main(e_);
     last_.swap(seen_);
     seen_.clear();
     shipSeen_ = false;
@@ -55,9 +55,8 @@ void Bot::look(Engine& e) {
     double dt = e.time() - lastTime_;
     lastTime_ = e.time();
     render::ScreenSize screen = e.screen();
-    for (Component* c : e.liveComponents()) {
-        auto* mesh = dynamic_cast<MeshRenderer*>(c);
-        if (!mesh || !mesh->isActiveAndEnabled()) continue;
+    for (MeshRenderer* mesh : e.each<MeshRenderer>()) {
+        if (!mesh->isActiveAndEnabled()) continue;
         GameObject* o = mesh->gameObject();
         if (o->destroyPending()) continue;
         const std::string& tag = o->tag;
@@ -160,8 +159,8 @@ float Bot::chooseX(float shipX, float shipY) {
 }
 
 void Bot::moveFinger(Vec3 shipPos, Vec3 destination) {
-    input::Input& in = input::Input::instance();
-    Camera* cam = Camera::main();
+    input::Input& in = input::Input::of(e_);
+    Camera* cam = Camera::main(e_);
     if (!cam) return;
     render::ScreenSize s = e_.screen();
     const float margin = 4;
@@ -177,7 +176,7 @@ void Bot::moveFinger(Vec3 shipPos, Vec3 destination) {
         p.y = std::clamp(p.y, margin, float(s.height) - margin);
         if (!usable(p)) p = {float(s.width) * 0.5f, float(s.height) * 0.3f, 0};
         finger_ = p;
-        gripWorld_ = input::Input::screenToWorldPoint({p.x, p.y, 10});
+        gripWorld_ = in.screenToWorldPoint({p.x, p.y, 10});
         gripShip_ = shipPos;
         in.feedTouch(kFinger, input::TouchPhase::Began, p.x, p.y);
         down_ = true;

@@ -27,16 +27,16 @@ void MainMenu::define(Kind<MainMenu>& f) {
 void MainMenu::start() {
     Prefs& p = engine().prefs();
     // Read in this order: best, cubes, streak, games, then the graphics setting.
-    show(highScore1, p.getInt("best"));
-    show(cubes1, p.getInt("cubes"));
-    show(streak1, p.getInt("streak"));
-    show(games1, p.getInt("games"));
-    goodGraphics = p.getInt("graphics") == 0;  // any other value counts as low
+    show(highScore1, p.getInt(records::kBest));
+    show(cubes1, p.getInt(records::kCubes));
+    show(streak1, p.getInt(records::kStreak));
+    show(games1, p.getInt(records::kGames));
+    goodGraphics = p.getInt(records::kGraphics) == 0;  // any other value counts as low
     if (AudioManager* audio = AudioManager::instance.get()) audio->PP(goodGraphics);
 }
 
 void MainMenu::update() {
-    const input::Input& in = input::Input::instance();
+    const input::Input& in = input::Input::of(engine());
     for (int i = 0; i < in.touchCount(); ++i) {
         const input::Touch& t = in.touch(i);
         if (t.phase == input::TouchPhase::Began && !in.uiHit(t.x, t.y)) {

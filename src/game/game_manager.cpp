@@ -39,7 +39,7 @@ void GameManager::awake() {
 
 void GameManager::start() {
     h = 0.5f;
-    mainCam = Camera::main();
+    mainCam = Camera::main(engine());
     // Low graphics: the camera's bloom and vignette go off for this scene.
     AudioManager* audio = AudioManager::instance.get();
     if (audio && !audio->PP() && mainCam)
@@ -133,11 +133,11 @@ void GameManager::restart() {
 
 // Each record is read from the store at every use and written back at once.
 void GameManager::checkBestScore(int score) {
-    if (engine().prefs().getInt("best") < score) engine().prefs().setInt("best", score);
+    if (engine().prefs().getInt(records::kBest) < score) engine().prefs().setInt(records::kBest, score);
 }
 
 void GameManager::checkBestStreak(int streak) {
-    if (engine().prefs().getInt("streak") < streak) engine().prefs().setInt("streak", streak);
+    if (engine().prefs().getInt(records::kStreak) < streak) engine().prefs().setInt(records::kStreak, streak);
 }
 
 namespace {
@@ -150,10 +150,10 @@ void bump(Prefs& p, std::string_view key, int delta) {
 }
 }  // namespace
 
-void GameManager::incrementCubesDestroyed() { bump(engine().prefs(), "cubes", +1); }
+void GameManager::incrementCubesDestroyed() { bump(engine().prefs(), records::kCubes, +1); }
 
-void GameManager::incrementGamesPlayed() { bump(engine().prefs(), "games", +1); }
+void GameManager::incrementGamesPlayed() { bump(engine().prefs(), records::kGames, +1); }
 
-void GameManager::decrementGamesPlayer() { bump(engine().prefs(), "games", -1); }
+void GameManager::decrementGamesPlayer() { bump(engine().prefs(), records::kGames, -1); }
 
 }  // namespace sky

@@ -1,5 +1,7 @@
 #include "game/scene_loader.h"
 
+#include "ads/ad_manager.h"
+
 namespace sky {
 
 namespace {
@@ -15,6 +17,19 @@ void SceneLoader::awake() {
     } else if (instance.get() != this) {
         engine().destroy(gameObject());
     }
+}
+
+void SceneLoader::loadScene(int index) {
+    if (AdManager* ads = AdManager::instance.get()) {
+        ads->tryAd();
+        if (index == 0) ads->showBanner();
+    }
+    engine().loadScene(index);
+}
+
+void SceneLoader::loadEndless() {
+    if (AdManager* ads = AdManager::instance.get()) ads->hideBanner();
+    loadScene(1);
 }
 
 }  // namespace sky

@@ -13,10 +13,13 @@ public:
     static inline Ref<SceneLoader> instance;
 
     void awake() override;
-    // TODO: the fade-out, the interstitial count and the banner come with the scene
-    // transition; until then a change loads the scene at the start of the next frame.
-    void loadScene(int index) { engine().loadScene(index); }
-    void loadEndless() { loadScene(1); }
+    // A change counts toward the next interstitial, brings the banner back with
+    // the menu, and loads the scene at the start of the next frame.
+    // TODO: the fade-out and fade-in around it come with the scene transition;
+    // until then the request is handled at once, as if the screen were covered.
+    void loadScene(int index);
+    // The banner goes before the game starts.
+    void loadEndless();
 };
 
 }  // namespace sky

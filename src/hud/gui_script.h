@@ -48,6 +48,10 @@ public:
         ++deathScreens;
         showGameOver();
     }
+    // STAND-IN until the game screens arrive: the revive button's handler asks for
+    // the rewarded video, and the ad-failed panel is only counted.
+    void revivePlayer();
+    void adFailedToLoad() { ++adFailedPanels; }
     void spawnScoreRewardText(int score, Vec3 enemyPos) {
         rewardTextShown = score;
         rewardTextAt = enemyPos;
@@ -72,6 +76,7 @@ public:
     int streakShown = 0;
     int finalScoreShown = 0, bestScoreShown = 0;
     int preDeathScreens = 0, deathScreens = 0;
+    int adFailedPanels = 0;
     int rewardTextShown = 0;
     Vec3 rewardTextAt;
     int hpBarsMade = 0;

@@ -66,7 +66,7 @@ Routine Player::showDeathScreen() {
     GameManager* gm = GameManager::instance.get();
     if (gm) gm->checkBestScore(score);
     // The best is read back after the check, so a record set in this game shows.
-    if (GUIscript* gui = GUIscript::instance.get()) gui->setFinalScore(score, engine().prefs().getInt("best"));
+    if (GUIscript* gui = GUIscript::instance.get()) gui->setFinalScore(score, engine().prefs().getInt(records::kBest));
     co_await waitFor(3);
     GUIscript* gui = GUIscript::instance.get();
     if (!gui) co_return;
@@ -79,7 +79,7 @@ Routine Player::showDeathScreen() {
 }
 
 void Player::addScore(int s, const Component& enemy) {
-    score += s;
+    score = saturatingAdd(score, s);
     if (GUIscript* gui = GUIscript::instance.get()) {
         gui->spawnScoreRewardText(s, enemy.gameObject()->position());
         gui->updateScore(score);

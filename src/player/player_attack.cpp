@@ -113,7 +113,7 @@ void PlayerAttack::checkStreak(Component* e) {
     Component* last = lastDamagedEnemy.get();
     Player* p = Player::instance.get();
     if (last && last == e) {
-        int s = p ? ++p->streak : 0;
+        int s = p ? (p->streak = saturatingAdd(p->streak, 1)) : 0;
         showStreak(s);
         if (GameManager* gm = GameManager::instance.get()) gm->checkBestStreak(s);
     } else {

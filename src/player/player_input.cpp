@@ -17,7 +17,7 @@ void PlayerInput::awake() { attack = gameObject()->getComponent<PlayerAttack>();
 void PlayerInput::start() { touchPos = gameObject()->position(); }
 
 bool PlayerInput::checkUIraycast() const {
-    const input::Input& in = input::Input::instance();
+    const input::Input& in = input::Input::of(engine());
     if (in.touchCount() == 0) return false;
     const input::Touch& t = in.touch(0);
     return in.uiHit(t.x, t.y);
@@ -27,7 +27,7 @@ void PlayerInput::update() {
     GameManager* gm = GameManager::instance.get();
     // While paused nothing is read, not even the back key.
     if (gm && gm->Paused()) return;
-    const input::Input& in = input::Input::instance();
+    const input::Input& in = input::Input::of(engine());
     if (in.touchCount() > 0) {
         // Only the first finger counts; a cancelled one is handled like a moving one.
         const input::Touch t = in.touch(0);
@@ -40,7 +40,7 @@ void PlayerInput::update() {
                 gameStarted = true;
             }
             if (PlayerAttack* a = attack.get()) a->shoot();
-            touchPos = input::Input::screenToWorldPoint({t.x, t.y, kTouchDepth}) + Vec3{0, 1, 0};
+            touchPos = in.screenToWorldPoint({t.x, t.y, kTouchDepth}) + Vec3{0, 1, 0};
             if (t.phase == input::TouchPhase::Began) {
                 touchStartPos = touchPos;
                 TouchStarted.raise();

@@ -26,7 +26,7 @@ void Bullet::fixedUpdate() {
 void Bullet::onTriggerEnter(GameObject& other) {
     // Above the top of the screen a bullet passes everything, so enemies still
     // coming in cannot be shot before the player sees them.
-    if (Camera* cam = Camera::main())
+    if (Camera* cam = Camera::main(engine()))
         if (cam->worldToViewportPoint(gameObject()->position()).y > 1) return;
     if (other.tag == "enemy") impact(other);
 }

@@ -148,8 +148,8 @@ void EnemySpawner::regularWave() {
         for (Enemy* e : cubes) gui->createHpBar(e);
     // Three cubes are a lot at once: the next expiry of the countdown is left empty.
     if (xs.size() == 3) skips = 1;
-    ++wavesSpawned;
-    if (wavesSpawned % wavesBetweenLevelUp == 0) ++hpIncrease;
+    wavesSpawned = saturatingAdd(wavesSpawned, 1);
+    if (wavesBetweenLevelUp > 0 && wavesSpawned % wavesBetweenLevelUp == 0) hpIncrease = saturatingAdd(hpIncrease, 1);
     --tillBoss;
 }
 

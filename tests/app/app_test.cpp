@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "../support/files.h"
@@ -65,13 +66,26 @@ TEST(Script, RefusesBadLinesWithTheirNumber) {
         {"1 tap 3 x\n", "X and Y are numbers"},
         {"-1 quit\n", "s:1:"},
         {"2\n", "missing command"},
+        // Finite as a double but not as a float: the ship would end up at infinity, then NaN.
+        {"1 tap 3.5e38 2\n", "X and Y are numbers"},
+        {"1 tap 2 -1e39\n", "X and Y are numbers"},
+        {"1e39 quit\n", "s:1: a line starts with its time"},
+        {"nan quit\n", "s:1: a line starts with its time"},
+        // Every editor's line ends count: CR alone, CRLF, and a mix with LF.
+        {"1 quit\r2 quit\r3 dance\r", "s:3: unknown command 'dance'"},
+        {"1 quit\r\n\r\n3 dance\r\n", "s:3: unknown command 'dance'"},
+        {"1 quit\n\r2 quit\r\n4 dance", "s:4: unknown command 'dance'"},
+        // A huge bad line is quoted as a short excerpt, not echoed whole.
+        {"1 tap 1 " + std::string(10'000'000, 'x') + "\n", "s:1: X and Y are numbers (usage: T tap X Y): '1 tap 1 xxx"},
+        {"1 " + std::string(10'000'000, 'y') + "\n", "s:1: unknown command 'yyy"},
     };
     for (const auto& c : cases) {
         try {
             parseScript(c.text, "s", cmds);
-            ADD_FAILURE() << "accepted: " << c.text;
+            ADD_FAILURE() << "accepted: " << c.text.substr(0, 80);
         } catch (const ScriptError& e) {
             EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 400u) << c.text.substr(0, 80);
         }
     }
     auto lines = parseScript("2 quit\n1 tap 1 2\n1 quit\r\n", "s", cmds);
@@ -108,7 +122,8 @@ TEST(Binary, ConventionsOfTheCommandLine) {
     EXPECT_EQ(runBinary("--help", &out), 0);
     EXPECT_NE(out.find("--headless"), std::string::npos);
     EXPECT_EQ(runBinary("--version", &out), 0);
-    EXPECT_NE(out.find("skyshaft"), std::string::npos);
+    // The project's version as the build knows it, never a placeholder.
+    EXPECT_TRUE(std::regex_match(out, std::regex("skyshaft [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << out;
     EXPECT_EQ(runBinary("--no-such-flag", &out), 2);
     EXPECT_NE(out.find("--no-such-flag"), std::string::npos);
     std::string bad = tempFile("bad_script.txt", "0 dump\n1 jump\n");
@@ -116,6 +131,13 @@ TEST(Binary, ConventionsOfTheCommandLine) {
     EXPECT_NE(out.find(":2:"), std::string::npos) << out;
     EXPECT_EQ(runBinary("--headless --until 1 --data /nonexistent", &out), 1);
     EXPECT_NE(out.find("game.json"), std::string::npos) << out;
+    // A trace that cannot be written in full fails the run and names its file.
+    EXPECT_EQ(runBinary("--headless --until 1 --trace /dev/full", &out), 1);
+    EXPECT_NE(out.find("cannot write the trace file '/dev/full'"), std::string::npos) << out;
+    std::string err = ::testing::TempDir() + "skyshaft_full_stdout.txt";
+    int rc = std::system((std::string(SKY_BINARY_DIR) + "/skyshaft --headless --until 1 --trace - >/dev/full 2>" + err).c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << rc;
+    EXPECT_NE(slurp(err).find("cannot write the trace to the standard output"), std::string::npos) << slurp(err);
 }
 
 TEST(Binary, RecordsWrittenDuringARunAreInTheFileAfterIt) {

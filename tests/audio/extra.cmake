@@ -8,3 +8,11 @@ target_link_libraries(sound_export PRIVATE sky_platform)
 #   build/mix_trace data/sounds.json trace.jsonl [mix.wav]
 add_executable(mix_trace ${CMAKE_SOURCE_DIR}/tests/audio/mix_trace.cc)
 target_link_libraries(mix_trace PRIVATE sky_platform)
+
+# The sound recipes' fuzzer, built only with clang (libFuzzer): `make fuzz`.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(fuzz_sounds ${CMAKE_SOURCE_DIR}/tests/audio/fuzz_sounds.cc)
+  target_compile_options(fuzz_sounds PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(fuzz_sounds PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_sounds PRIVATE sky_platform)
+endif()

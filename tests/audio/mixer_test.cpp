@@ -4,6 +4,7 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/audio/output.h"
+#include "platform/core/engine.h"
 
 using namespace sky::audio;
 
@@ -81,6 +82,39 @@ TEST_F(MixerTest, MusicLoopsAndRestartsFromItsStartWhenSwitchedBackOn) {
     EXPECT_TRUE(mixer.musicPlaying());
 }
 
+// Clips synthesized while the game already runs: what was asked before a clip
+// came plays in full from its start when it comes, so the sounds heard do not
+// depend on how fast the synthesis was.
+TEST(MixerLoading, WhatIsAskedBeforeItsClipComesPlaysWhenItComes) {
+    Mixer m(1000, 3);
+    m.setVolumes(1, 1);
+    m.beginLoading();
+    m.playMusic("tune");
+    m.playOneShot("a", 1);
+    m.playOneShot("never", 1);
+    m.playOneShot("b", 1);
+    std::vector<float> st(20);
+    m.mix(st.data(), 10);
+    for (float v : st) EXPECT_EQ(v, 0.f) << "nothing there yet";
+    m.addClip("a", constant(0.1f, 100));
+    EXPECT_EQ(m.playingVoices(), 1);
+    m.setEffectsOn(false);  // forgets the held b as it forgets playing voices
+    m.setEffectsOn(true);
+    m.addClip("b", constant(0.2f, 50));
+    EXPECT_EQ(m.playingVoices(), 0);
+    m.addClip("tune", ramp(30));
+    EXPECT_TRUE(m.musicPlaying());
+    m.mix(st.data(), 10);
+    EXPECT_FLOAT_EQ(st[0], 0.f) << "the music from its start";
+    EXPECT_FLOAT_EQ(st[6], 3.f / 30 * 0.5f);
+    m.finishLoading();
+    m.addClip("never", constant(0.3f, 10));
+    EXPECT_EQ(m.playingVoices(), 0) << "what named no clip is dropped once all have come";
+    m.playOneShot("late", 1);
+    m.addClip("late", constant(0.3f, 10));
+    EXPECT_EQ(m.playingVoices(), 0) << "after loading an unknown clip plays nothing, as before";
+}
+
 TEST_F(MixerTest, UnknownClipsPlayNothing) {
     mixer.playOneShot("nope", 1);
     mixer.playMusic("nope");
@@ -113,23 +147,23 @@ TEST(SoftClip, LeavesNormalLevelsAloneAndNeverPassesFullScale) {
     }
 }
 
-TEST(Output, IsSilentUntilABackendSetsOneAndComesBackAfterIt) {
+TEST(Output, IsSilentUntilABackendIsInstalledInThatEngine) {
     struct Counting final : AudioOut {
         int shots = 0;
         void playOneShot(std::string_view, float) override { ++shots; }
         void playMusic(std::string_view) override {}
         void setEffectsOn(bool) override {}
         void setMusicOn(bool) override {}
-    } device;
-    output().playOneShot("shot", 1);  // nowhere, and no crash
-    {
-        ScopedOutput use(&device);
-        output().playOneShot("shot", 0.25f);
-        EXPECT_EQ(&output(), &device);
-    }
-    output().playOneShot("shot", 1);
+    };
+    sky::Engine a, b;
+    output(a).playOneShot("shot", 1);  // nowhere, and no crash
+    EXPECT_NE(dynamic_cast<NullAudio*>(&output(a)), nullptr);
+    Counting& device = a.install(std::make_unique<Counting>());
+    output(a).playOneShot("shot", 0.25f);
+    EXPECT_EQ(&output(a), &device);
+    output(b).playOneShot("shot", 1);  // the other engine stays silent
     EXPECT_EQ(device.shots, 1);
-    EXPECT_NE(&output(), &device);
+    EXPECT_NE(&output(b), &device);
 }
 
 }  // namespace

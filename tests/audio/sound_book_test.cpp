@@ -22,9 +22,30 @@ TEST(SoundBook, ReadsClipsAndMusic) {
 }
 
 TEST(SoundBook, RefusesBadRecipesSayingWhere) {
-    struct Case { const char* text; const char* mentions; };
+    struct Case { std::string text; const char* mentions; };
     const Case cases[] = {
         {"{", "not valid JSON"},
+        // Beyond double range: refused like any bad number, never thrown at the game.
+        {R"({"version": 1, "effectsVolume": 1e400})", "not valid JSON at line 1, column 33: number overflow"},
+        {R"({"version": 1, "clips": {"a": {"layers": [{"wave": "square", "freq": -2e308}]}}})", "number overflow"},
+        {R"({"version": 1, "clips": {"a": {"layers": [{"wave": "square", "freq": 1}]}, "a": {"layers": []}}})",
+         "key \"a\" given twice in clips"},
+        {R"({"version": 1, "clips": {"a": {"layers": [{"wave": "square", "freq": 1, "freq": 2}]}}})",
+         "key \"freq\" given twice in clips.a.layers[0]"},
+        {R"({"version": 1, "clips": )" + std::string(200000, '['), "nested deeper than 16 levels at clips"},
+        {R"({"version": 1, "clips": {}})" + std::string(1 << 20, ' '), "larger than 1048576 bytes"},
+        // A name with a line break in it is quoted on one line.
+        {R"({"version": 1, "clips": {"a\nb": {"layers": []}}})", "clips.a?b.layers must be a non-empty array"},
+        // Recipes whose synthesis alone would take minutes and gigabytes.
+        {[] {
+             std::string layers;
+             for (int i = 0; i < 65; ++i) layers += std::string(i ? "," : "") + R"({"wave": "sine", "freq": 1})";
+             return R"({"version": 1, "clips": {"a": {"layers": [)" + layers + "]}}}";
+         }(),
+         "clips.a.layers has more than 64 layers"},
+        {R"({"version": 1, "music": {"m": {"bpm": 20, "stepsPerBeat": 1, "tracks": [{"instrument": {"wave": "sine"},
+             "pattern": [")" + [] { std::string p; for (int i = 0; i < 201; ++i) p += "A4 "; return p; }() + R"("]}]}}})",
+         "music.m.tracks make a loop of 603 s, longer than the 600 s"},
         {R"({"clips": {}})", "version"},
         {R"({"version": 1, "clip": {}})", "(top).clip is not a known field"},
         {R"({"version": 1, "clips": {"a": {"layers": [{"wave": "sqare", "freq": 1}]}}})", "clips.a.layers[0].wave"},
@@ -47,9 +68,10 @@ TEST(SoundBook, RefusesBadRecipesSayingWhere) {
         SoundBook b;
         ASSERT_TRUE(parseSoundBook(kGood, "ok.json", b, *std::make_unique<std::string>()));
         std::string error;
-        EXPECT_FALSE(parseSoundBook(c.text, "bad.json", b, error)) << c.text;
+        EXPECT_FALSE(parseSoundBook(c.text, "bad.json", b, error)) << c.text.substr(0, 100);
         EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_EQ(b.clips.count("beep"), 1u) << "the old book must survive a failed read";
     }
 }
@@ -58,7 +80,7 @@ TEST(SoundBook, MissingFileIsAClearError) {
     SoundBook b;
     std::string error;
     EXPECT_FALSE(loadSoundBook("/nonexistent/sounds.json", b, error));
-    EXPECT_EQ(error, "/nonexistent/sounds.json: cannot be read");
+    EXPECT_EQ(error, "/nonexistent/sounds.json: cannot be read: No such file or directory");
 }
 
 }  // namespace

@@ -56,3 +56,45 @@ TEST(Event, HandlersSeeASnapshot) {
     ev.raise();
     EXPECT_EQ(late, 1);
 }
+
+TEST(Event, RemovingOneSubscriberLeavesTheOthersInOrder) {
+    Event ev;
+    std::vector<int> order;
+    std::vector<Subscription> subs;
+    for (int i = 0; i < 4; ++i) subs.push_back(ev.subscribe(nullptr, [&order, i] { order.push_back(i); }));
+    // The same handler twice is two subscriptions; removing one keeps the other.
+    Subscription again = ev.subscribe(nullptr, [&order] { order.push_back(0); });
+    EXPECT_TRUE(ev.unsubscribe(subs[0]));
+    EXPECT_TRUE(ev.unsubscribe(subs[2]));
+    EXPECT_FALSE(ev.unsubscribe(subs[2]));  // gone already
+    EXPECT_FALSE(ev.unsubscribe(Subscription{}));
+    ev.raise();
+    EXPECT_EQ(order, (std::vector<int>{1, 3, 0}));
+    EXPECT_EQ(ev.subscriberCount(), 3u);
+    EXPECT_TRUE(ev.unsubscribe(again));
+    EXPECT_EQ(ev.subscriberCount(), 2u);
+}
+
+// A removal during a raise takes effect from the next raise: the round under way,
+// and any round that began before it, still call a snapshot of the list.
+TEST(Event, ARemovalDuringARaiseTakesEffectFromTheNextRaise) {
+    Event ev;
+    std::vector<std::string> calls;
+    Subscription later;
+    bool nested = false;
+    ev.subscribe(nullptr, [&] {
+        calls.push_back("first");
+        ev.unsubscribe(later);
+        if (!nested) {
+            nested = true;
+            ev.raise();  // begins after the removal: does not call it
+        }
+    });
+    later = ev.subscribe(nullptr, [&] { calls.push_back("later"); });
+    ev.raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "first", "later"}));
+    calls.clear();
+    ev.raise();
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    EXPECT_EQ(ev.subscriberCount(), 1u);
+}

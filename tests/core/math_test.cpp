@@ -34,6 +34,24 @@ TEST(Random, SameSeedSameStream) {
     EXPECT_TRUE(differs);
 }
 
+TEST(Math, SaturatingAddStopsAtTheEndsOfTheIntRange) {
+    struct Case {
+        int a, b, sum;
+    };
+    const Case cases[] = {
+        {2, 3, 5},
+        {-7, 3, -4},
+        {INT32_MAX, 1, INT32_MAX},
+        {INT32_MAX - 1, 1, INT32_MAX},
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MIN, -1, INT32_MIN},
+        {INT32_MIN, INT32_MIN, INT32_MIN},
+        {INT32_MAX, INT32_MIN, -1},
+        {INT32_MIN, INT32_MAX, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sky::saturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+}
+
 TEST(Math, HsvRoundTripAndClamping) {
     struct Case { Color rgb; float h, s, v; };
     const Case cases[] = {

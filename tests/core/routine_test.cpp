@@ -24,6 +24,21 @@ public:
         co_await waitFor(0);
         steps.push_back("never");
     }
+    Event ping;
+    Routine waitsForGone(ObjRef o) {
+        co_await waitUntilGone(o);
+        steps.push_back("gone");
+    }
+    Routine waitsForPings(int n) {
+        for (int i = 0; i < n; ++i) {
+            co_await waitForEvent(ping);
+            steps.push_back("ping" + std::to_string(i));
+        }
+    }
+    Routine waitsFor(Event& ev) {
+        co_await waitForEvent(ev);
+        steps.push_back("raised");
+    }
     Routine waitsOn(RoutineHandle other) {
         bool finished = co_await other;
         steps.push_back(finished ? "other finished" : "other stopped");
@@ -91,4 +106,57 @@ TEST_F(Routines, AwaitingAStoppedRoutineIsToldSo) {
     r->startRoutine(r->waitsOn(quick));
     run(5);
     EXPECT_EQ(r->steps.back(), "other finished");
+}
+
+TEST_F(Routines, AWaitForAnObjectToBeGoneEndsTheFrameAfterItsDestroy) {
+    GameObject* boss = e.create("boss");
+    r->startRoutine(r->waitsForGone(boss->ref()));
+    run(3);
+    EXPECT_TRUE(r->steps.empty());
+    e.destroy(boss);  // still there until the end of this frame
+    EXPECT_TRUE(r->steps.empty());
+    run(1);           // removed at the end of this one
+    EXPECT_TRUE(r->steps.empty());
+    run(1);
+    EXPECT_EQ(r->steps, std::vector<std::string>{"gone"});
+
+    r->startRoutine(r->waitsForGone(ObjRef{}));  // gone already: the next resume
+    run(1);
+    EXPECT_EQ(r->steps.back(), "gone");
+    EXPECT_EQ(e.routines().count(), 0u);
+}
+
+TEST_F(Routines, AWaitForAnEventResumesInTheResumeStepAfterARaiseAndLeavesNoSubscriberBehind) {
+    r->ping.raise();  // before the wait: not counted
+    r->startRoutine(r->waitsForPings(5));
+    run(2);
+    EXPECT_TRUE(r->steps.empty());
+    r->ping.raise();
+    EXPECT_TRUE(r->steps.empty());  // not inside the raise
+    run(1);
+    EXPECT_EQ(r->steps, std::vector<std::string>{"ping0"});
+    r->ping.raise();
+    r->ping.raise();  // twice before a resume: one wake-up
+    run(2);
+    EXPECT_EQ(r->steps, (std::vector<std::string>{"ping0", "ping1"}));
+    for (int i = 0; i < 3; ++i) {
+        r->ping.raise();
+        run(1);
+    }
+    EXPECT_EQ(r->steps.back(), "ping4");
+    EXPECT_EQ(e.routines().count(), 0u);
+    r->ping.raise();  // drops the last wait's entry
+    EXPECT_EQ(r->ping.subscriberCount(), 0u);
+}
+
+TEST_F(Routines, AWaitForAnEventEndsWithItsOwnerAndItsSubscriptionGoes) {
+    auto* source = e.create("source")->addComponent<Runner>();
+    r->startRoutine(r->waitsFor(source->ping));
+    EXPECT_EQ(source->ping.subscriberCount(), 1u);
+    e.destroy(r->gameObject());
+    run(1);
+    EXPECT_EQ(e.routines().count(), 0u);
+    source->ping.raise();  // nothing resumes, and the entry is dropped
+    run(1);
+    EXPECT_EQ(source->ping.subscriberCount(), 0u);
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "enemies/enemy_dead.h"
 #include "game/game_manager.h"
@@ -81,8 +84,23 @@ TEST(SceneData, BadDataIsRefusedWithFileObjectAndField) {
         {"unknown object key", scene(R"({"name": "G", "postion": [0, 0, 0]})"), {"G", "unknown field 'postion'"}},
         {"nested path named", scene(R"({"name": "A", "children": [{"name": "B", "scale": [1, 2]}]})"), {"A/B", "scale"}},
         {"missing version", R"({"objects": []})", {"version"}},
-        {"integer out of range", scene(R"({"name": "G", "components": [{"type": "Camera", "fieldOfView": 1e400}]})"),
-         {"scenes/test.json"}},
+        {"number beyond double range", scene(R"({"name": "G", "components": [{"type": "Camera", "fieldOfView": 1e400}]})"),
+         {"scenes/test.json", "line 1, column 91: number overflow"}},
+        {"same object key twice", scene(R"({"name": "A", "name": "B"})"),
+         {"scenes/test.json", "key \"name\" given twice in objects[0]"}},
+        {"same field twice", scene(R"({"name": "G", "components": [{"type": "Camera", "fieldOfView": 60, "fieldOfView": 5}]})"),
+         {"key \"fieldOfView\" given twice in objects[0].components[0]"}},
+        // Far deeper than the loader's recursion or the stack could take, had it been built.
+        {"children nested deep", [] {
+             std::string t;
+             for (int i = 0; i < 20000; ++i) t += R"({"name": "n", "children": [)";
+             return scene(t);
+         }(),
+         {"scenes/test.json", "nested deeper than 64 levels at objects[0].children[0].children[0]"}},
+        {"field value nested deep",
+         scene(R"({"name": "G", "components": [{"type": "Camera", "fieldOfView": )" + std::string(300000, '[')),
+         {"nested deeper than 64 levels at objects[0].components[0].fieldOfView"}},
+        {"oversized file", scene(R"({"name": "A"})") + std::string(9 << 20, ' '), {"scenes/test.json", "larger than"}},
     };
     for (const auto& c : cases) {
         Engine e;
@@ -104,6 +122,44 @@ TEST(SceneData, ShippedDataLoads) {
     GameData d(e);
     EXPECT_NO_THROW(d.loadFolder(data::defaultDataDir()));
     EXPECT_GE(d.sceneCount(), 2);
+}
+
+// A data folder on disk with game.json naming `sceneName`; the error of loading it.
+std::string loadFolderNaming(const std::string& sceneName, const std::function<void(const std::filesystem::path&)>& extra = {}) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) /
+                   ("data_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "game.json") << R"({"version": 1, "scenes": [")" + sceneName + R"("]})";
+    std::ofstream(dir / "scenes" / "a.json") << R"({"version": 1, "objects": []})";
+    if (extra) extra(dir);
+    Engine e;
+    GameData d(e);
+    try {
+        d.loadFolder(dir);
+    } catch (const DataError& err) {
+        return err.what();
+    }
+    return "";
+}
+
+TEST(SceneData, SceneNamesStayInsideTheDataFolder) {
+    EXPECT_EQ(loadFolderNaming("scenes/a.json"), "");
+    EXPECT_EQ(loadFolderNaming("./scenes/a.json"), "");
+    for (const char* name : {"../a.json", "scenes/../../a.json", "/etc/passwd", "", "scenes/.."}) {
+        std::string err = loadFolderNaming(name);
+        EXPECT_NE(err.find("game.json: scene file \"" + std::string(name) + "\" is not a file inside the data folder"),
+                  std::string::npos)
+            << name << ": " << err;
+    }
+}
+
+TEST(SceneData, AFileThatIsNotARegularFileIsRefusedWithoutWaitingOnIt) {
+    std::string err = loadFolderNaming("scenes/pipe.json", [](const std::filesystem::path& dir) {
+        ASSERT_EQ(::mkfifo((dir / "scenes" / "pipe.json").c_str(), 0600), 0);
+    });
+    EXPECT_NE(err.find("pipe.json: is not a regular file"), std::string::npos) << err;
 }
 
 // The fuzzer's kept inputs: each either loads or is refused with a data error.

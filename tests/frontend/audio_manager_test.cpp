@@ -20,9 +20,8 @@ struct Recorder final : audio::AudioOut {
 };
 
 struct Audio : ::testing::Test {
-    Recorder out;
-    audio::ScopedOutput scoped{&out};
     Engine e;
+    Recorder& out = e.install(std::make_unique<Recorder>());
     data::GameData d{e};
     void SetUp() override {
         AudioManager::instance = nullptr;
@@ -84,6 +83,27 @@ TEST_F(Audio, SwitchesSurviveASceneChangeWithOneManager) {
     EXPECT_FALSE(am().Sound());
     EXPECT_FALSE(am().PP());
     EXPECT_TRUE(out.musicOn);  // the copy that removed itself did not stop the music
+}
+
+TEST_F(Audio, SwitchedOffSoundAndMusicStayOffThroughTheMenuAndBack) {
+    am().toggleSound();
+    am().toggleMusic();
+    out.played.clear();
+    for (int scene : {0, 1}) {  // the menu brings its own copy of the manager
+        SCOPED_TRACE(scene);
+        e.loadScene(scene);
+        e.frame(1.f / 60);
+        e.frame(1.f / 60);
+        EXPECT_EQ(e.findAll<AudioManager>().size(), 1u);
+        EXPECT_FALSE(am().Sound());
+        EXPECT_FALSE(am().Music());
+        EXPECT_FALSE(out.effectsOn);  // no copy's source switched the device back on
+        EXPECT_FALSE(out.musicOn);
+        am().playButtonSound();
+    }
+    EXPECT_TRUE(out.played.empty());  // no click, and the music did not start again
+    am().toggleMusic();
+    EXPECT_EQ(out.played, std::vector<std::string>{"music:music"});
 }
 
 TEST_F(Audio, ShotSoundDrawsAnewEachVolley) {

@@ -16,7 +16,7 @@ struct Menu : ::testing::Test {
     void SetUp() override {
         AudioManager::instance = nullptr;
         e.setPrefs(&store);
-        input::Input::instance().install(e);
+        input::Input::of(e);
         d.loadFolder(data::defaultDataDir());
         e.setSceneSource(&d);
     }
@@ -52,7 +52,7 @@ TEST_F(Menu, AnyGraphicsValueButZeroIsLow) {
 
 TEST_F(Menu, ATapStartsTheEndlessGame) {
     open();
-    input::Input::instance().feedTouch(0, input::TouchPhase::Began, 270, 400);
+    input::Input::of(e).feedTouch(0, input::TouchPhase::Began, 270, 400);
     e.frame(1.f / 60);
     e.frame(1.f / 60);
     EXPECT_EQ(e.sceneIndex(), 1);

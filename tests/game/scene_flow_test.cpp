@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ads/ad_manager.h"
 #include "frontend/audio_manager.h"
 #include "game/game_manager.h"
 #include "game/scene_loader.h"
@@ -27,6 +28,7 @@ TEST(SceneFlow, RestartKeepsSurvivorsSingleAndReplacesTheGameManager) {
     e.frame(1.f / 60);
     EXPECT_EQ(e.findAll<AudioManager>().size(), 1u);
     EXPECT_EQ(e.findAll<SceneLoader>().size(), 1u);
+    EXPECT_EQ(e.findAll<AdManager>().size(), 1u);
     EXPECT_EQ(AudioManager::instance.get(), audio);
     EXPECT_EQ(SceneLoader::instance.get(), loader);
     ASSERT_TRUE(GameManager::instance);

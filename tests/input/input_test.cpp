@@ -16,8 +16,7 @@ using input::TouchPhase;
 namespace {
 struct InputTest : ::testing::Test {
     Engine e;
-    Input& in = Input::instance();
-    void SetUp() override { in.install(e); }
+    Input& in = Input::of(e);
     void frame() { e.frame(1.f / 60); }
     std::string state() const {
         std::string s;
@@ -91,6 +90,21 @@ TEST_F(InputTest, FingersKeepTheOrderTheyWentDownIn) {
     EXPECT_EQ(in.touchCount(), 1);
 }
 
+TEST_F(InputTest, CancellingAllEndsEveryFingerDownOrGoingDown) {
+    in.feedTouch(0, TouchPhase::Began, 10, 10);
+    frame();
+    in.feedTouch(1, TouchPhase::Began, 20, 20);  // not yet read
+    in.feedTouch(2, TouchPhase::Began, 30, 30);
+    in.feedTouchEnd(2);                          // already lifted: nothing to cancel
+    in.cancelAll();
+    frame();
+    EXPECT_EQ(state(), "0:cancelled@10,10 1:began@20,20 2:began@30,30");
+    frame();
+    EXPECT_EQ(state(), "1:cancelled@20,20 2:ended@30,30");
+    frame();
+    EXPECT_EQ(state(), "");
+}
+
 TEST_F(InputTest, TheBackKeyIsDownInOneFrameOnly) {
     frame();
     EXPECT_FALSE(in.backKeyDown());
@@ -134,18 +148,18 @@ TEST_F(InputTest, UiHitTestCoversRegisteredRectanglesAndActiveAreas) {
 }
 
 TEST_F(InputTest, ScreenPointsGoIntoTheWorldThroughTheMainCamera) {
-    EXPECT_EQ(Input::screenToWorldPoint({3, 4, 10}), (Vec3{3, 4, 10}));  // no camera
+    EXPECT_EQ(in.screenToWorldPoint({3, 4, 10}), (Vec3{3, 4, 10}));  // no camera
     GameObject* c = e.create("cam");
     c->tag = "MainCamera";
     c->localPosition = {0, 7.5f, -10};
     auto* cam = c->addComponent<Camera>();
     cam->fieldOfView = 100.4f;
-    Vec3 centre = Input::screenToWorldPoint({270, 480, 10});
+    Vec3 centre = in.screenToWorldPoint({270, 480, 10});
     EXPECT_NEAR(centre.x, 0, 1e-4);
     EXPECT_NEAR(centre.y, 7.5f, 1e-4);
     EXPECT_NEAR(centre.z, 0, 1e-4);
     // At depth 10 the field plane: a drag of 100 pixels is 100/540 of its width.
-    Vec3 right = Input::screenToWorldPoint({370, 480, 10});
+    Vec3 right = in.screenToWorldPoint({370, 480, 10});
     float width = 2 * 10 * std::tan(50.2f * kDeg2Rad) * (540.f / 960.f);
     EXPECT_NEAR(right.x - centre.x, width * 100 / 540, 1e-4);
 }
@@ -206,7 +220,7 @@ TEST(InputScript, FeedsTheFirstAndSecondFingerAndTheBackKey) {
     app::Options o = headless(script);
     app::Session s(o);
     s.loadScript();
-    Input& in = Input::instance();
+    Input& in = Input::of(s.engine());
     std::vector<std::string> seen;
     s.begin();
     while (s.step(1.f / 60)) {

@@ -78,18 +78,19 @@ TEST(PhysicsComponents, BothSidesHearEachEntryOnce) {
     EXPECT_EQ(s.log.lines, (std::vector<std::string>{"enemy>bullet", "bullet>enemy"}));
 }
 
-// A bullet that destroys itself at its first hit passes the second enemy it touched in
-// the same step: its contacts stop with its destroy.
-TEST(PhysicsComponents, NoContactsOnceADestroyIsPending) {
+// A bullet that destroys itself at its first hit is not told of the second enemy
+// it touched in the same step, but that enemy is still told of the bullet: only
+// the receiver's own pending destroy stops a contact.
+TEST(PhysicsComponents, APendingDestroyStopsContactsToItsObjectButNotFromIt) {
     Scene s;
     s.box("first", {-0.3f, 2, 0}, {1, 1, 1});
     s.box("second", {0.3f, 2, 0}, {1, 1, 1});
     GameObject* bullet = s.ball("bullet", {0, 2, 0}, 0.1f);
     bullet->getComponent<Probe>()->destroySelfOnHit = true;
     s.frames(1);
-    EXPECT_EQ(s.log.lines, (std::vector<std::string>{"first>bullet", "bullet>first"}));
+    EXPECT_EQ(s.log.lines, (std::vector<std::string>{"first>bullet", "bullet>first", "second>bullet"}));
     s.frames(3);
-    EXPECT_EQ(s.log.lines.size(), 2u);
+    EXPECT_EQ(s.log.lines.size(), 3u);
 }
 
 // A collider switched off inside a contact hook hears no more contacts in that step;
@@ -187,11 +188,15 @@ TEST(PhysicsComponents, TemplatesCopyCollidersAndTheWorldEndsWithThem) {
     b->name = "b";
     s.frames(1);
     EXPECT_EQ(s.log.lines, (std::vector<std::string>{"enemy>a", "a>enemy", "enemy>b", "b>enemy", "a>b", "b>a"}));
-    ASSERT_NE(PhysicsSystem::find(s.engine), nullptr);
+    PhysicsSystem* physics = PhysicsSystem::find(s.engine);
+    ASSERT_NE(physics, nullptr);
+    physics->setGravity({0, 0, 0});
     s.engine.loadSceneNow(0);  // no scene source: everything goes
-    EXPECT_EQ(PhysicsSystem::find(s.engine), nullptr);
+    EXPECT_EQ(physics->colliderCount(), 0u);
+    EXPECT_EQ(physics->world().gravity(), (Vec3{0, -9.81f, 0})) << "a fresh world";
     s.box("late", {0, 0, 0}, {1, 1, 1});
-    EXPECT_NE(PhysicsSystem::find(s.engine), nullptr);
+    EXPECT_EQ(PhysicsSystem::find(s.engine), physics);
+    EXPECT_EQ(physics->colliderCount(), 1u);
 }
 
 }  // namespace

@@ -105,7 +105,9 @@ TEST_F(PlayerTest, ThreeSecondsAfterTheDeathComesTheReviveOfferOrTheDeathScreen)
         SCOPED_TRACE(testing::Message() << c.revived << c.videoReady << c.paused);
         w.gui->preDeathScreens = w.gui->deathScreens = 0;
         w.player->revived = c.revived;
-        w.ads->rewardedLoaded = c.videoReady;
+        // A fresh load that finds a video, or none, well within the three seconds.
+        w.adService.setFill(c.videoReady);
+        w.ads->requestRewarded();
         w.player->lives = 1;
         w.player->loseLife();
         if (c.paused) w.gm->pauseGame();
@@ -238,4 +240,10 @@ TEST_F(PlayerTest, ScoreAddsRewardsAndShowsThemWhereTheEnemyDied) {
     EXPECT_EQ(w.gui->scoreShown, 5);
     w.player->Score(11);
     EXPECT_EQ(w.player->score, 11);
+    // A reward at the end of the int range (tuning data may give one) stops the
+    // score there instead of wrapping it negative at the second kill.
+    w.player->addScore(2147483647, *cube);
+    w.player->addScore(2147483647, *cube);
+    EXPECT_EQ(w.player->Score(), 2147483647);
+    EXPECT_EQ(w.gui->scoreShown, 2147483647);
 }

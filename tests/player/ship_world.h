@@ -36,7 +36,7 @@ inline render::Material colour(float r, float g, float b) { return {Color{r, g, 
 struct ShipWorld {
     MemoryPrefs store;  // each world its own records
     Engine e;
-    input::Input& in = input::Input::instance();
+    input::Input& in = input::Input::of(e);
     Camera* cam = nullptr;
     GameManager* gm = nullptr;
     EnemySpawner* spawner = nullptr;
@@ -54,9 +54,14 @@ struct ShipWorld {
     Animator* anim = nullptr;
     std::vector<render::Material> materials{colour(0, 1, 1), colour(0, 1, 0), colour(1, 1, 0)};
 
-    ShipWorld() {
+    static constexpr ads::SimulatedSettings kOneSecondLoads{
+        .clock = ads::ServiceClock::GameTime, .seed = 1, .minLatency = 1, .maxLatency = 1};
+    // The advertising service; by default on game time, a load taking exactly one second.
+    ads::Ads& adService;
+
+    explicit ShipWorld(ads::SimulatedSettings adSettings = kOneSecondLoads)
+        : adService(e.install(std::make_unique<ads::Ads>(e, adSettings))) {
         e.setPrefs(&store);
-        in.install(e);
         GameObject* camObj = e.create("Main Camera");
         camObj->tag = "MainCamera";
         camObj->localPosition = {0, 7.5f, -10};

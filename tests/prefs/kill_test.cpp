@@ -1,6 +1,8 @@
 // Kills a process that keeps writing preferences, at random instants, and
 // checks what it leaves behind: always a complete, readable file, holding at
-// least every write made more than a second before the kill.
+// least every write made more than a second before the kill. Some starts find
+// the file damaged (one value spoilt): a kill at any instant after such a start
+// must still leave every value that could be read from it.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -47,6 +49,8 @@ struct LaneStats {
     int kills = 0;
     int longRuns = 0;        // kills where the one-second bound constrained the result
     int64_t worstLagNs = 0;  // oldest write not yet in the file at a kill
+    int damagedStarts = 0;
+    int foundStillDamaged = 0;  // kills before the child had replaced the damaged file
     std::vector<std::string> failures;
 };
 
@@ -77,8 +81,26 @@ void runLane(int lane, const fs::path& dir, LaneStats& stats) {
         // Most kills land early (starting up, first saves); some after well over
         // a second of writing, where the file must have caught up.
         const bool longRun = std::uniform_int_distribution<int>(0, 4)(rng) == 0;
-        const int delayMs = longRun ? std::uniform_int_distribution<int>(1100, 1600)(rng)
+        int delayMs = longRun ? std::uniform_int_distribution<int>(1100, 1600)(rng)
                                     : std::uniform_int_distribution<int>(0, 300)(rng);
+        // A quarter of the starts find the records damaged, with the values so far
+        // still readable beside the spoilt one; the kill then lands mostly while
+        // the child sets the file aside and saves the good copy.
+        const bool damaged = std::uniform_int_distribution<int>(0, 3)(rng) == 0;
+        if (damaged) {
+            std::string text = "{\"version\":1,\"values\":{\"" + std::string(sky::test::kBrokenKey) + "\":\"x\"";
+            text += ",\"" + std::string(sky::test::kCounterKey) + "\":" + std::to_string(previous);
+            if (previous > 0)
+                for (int i = 0; i < sky::test::kFillerCount; ++i)
+                    text += ",\"" + sky::test::fillerKey(i) + "\":" + std::to_string(sky::test::fillerValue(i));
+            text += "}}";
+            sky::test::writeText(file, text);
+            ++stats.damagedStarts;
+            // Half of those kills within the first milliseconds: while the file is
+            // read, linked aside and its good copy written.
+            if (!longRun && std::uniform_int_distribution<int>(0, 1)(rng) == 0)
+                delayMs = std::uniform_int_distribution<int>(0, 6)(rng);
+        }
 
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return fail("pipe2 failed");
@@ -121,12 +143,18 @@ void runLane(int lane, const fs::path& dir, LaneStats& stats) {
         int32_t stored = 0;
         bool fillersOk = true;
         {
-            sky::FilePrefs reader(file, warnings);
+            sky::FilePrefs reader(file, warnings, sky::test::writerKeys());
             stored = reader.getInt(sky::test::kCounterKey);
             for (int i = 0; i < sky::test::kFillerCount; ++i)
                 fillersOk = fillersOk && reader.getInt(sky::test::fillerKey(i)) == sky::test::fillerValue(i);
         }
-        if (!warnings.str().empty()) return fail("file not readable after the kill: " + warnings.str());
+        // A kill before the child's good copy replaced a damaged file leaves that
+        // file in place, still damaged: the reader then sets it aside in turn.
+        if (!warnings.str().empty()) {
+            if (!damaged || warnings.str().find("set aside as") == std::string::npos)
+                return fail("file not readable after the kill: " + warnings.str());
+            ++stats.foundStillDamaged;
+        }
         if (stored > 0 && !fillersOk) return fail("a save lost keys written before the counter");
 
         // Bounds: nothing older than a second may be missing, nothing that was
@@ -156,10 +184,12 @@ void runLane(int lane, const fs::path& dir, LaneStats& stats) {
         previous = stored;
     }
 
+    // Set-aside files hold damaged starts and nothing else.
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec))
-        if (entry.path().filename().string().find(".bad-") != std::string::npos)
-            stats.failures.push_back("lane " + std::to_string(lane) + ": a file was set aside: " +
+        if (entry.path().filename().string().find(".bad-") != std::string::npos &&
+            sky::test::readText(entry.path()).find(sky::test::kBrokenKey) == std::string::npos)
+            stats.failures.push_back("lane " + std::to_string(lane) + ": a good file was set aside: " +
                                      entry.path().string());
 }
 
@@ -173,20 +203,24 @@ TEST(FilePrefsKill, EveryKillLeavesACompleteFileHoldingAllButTheLastSecond) {
     }
     for (auto& t : lanes) t.join();
 
-    int kills = 0, longRuns = 0;
+    int kills = 0, longRuns = 0, damagedStarts = 0, stillDamaged = 0;
     int64_t worstLag = 0;
     for (const LaneStats& s : stats) {
         for (const std::string& f : s.failures) ADD_FAILURE() << f;
         kills += s.kills;
         longRuns += s.longRuns;
+        damagedStarts += s.damagedStarts;
+        stillDamaged += s.foundStillDamaged;
         worstLag = std::max(worstLag, s.worstLagNs);
     }
     EXPECT_EQ(kills, kLanes * kKillsPerLane);
     // The seed gives a fixed share of kills after more than a second of writing;
     // without them the one-second bound would go untested.
     EXPECT_GE(longRuns, 20);
-    std::printf("%d kills, %d with the one-second bound in play, oldest unsaved write %.0f ms\n", kills,
-                longRuns, static_cast<double>(worstLag) / 1e6);
+    EXPECT_GE(damagedStarts, 30);
+    std::printf("%d kills, %d with the one-second bound in play, oldest unsaved write %.0f ms; "
+                "%d starts on a damaged file, %d killed before it was replaced\n",
+                kills, longRuns, static_cast<double>(worstLag) / 1e6, damagedStarts, stillDamaged);
 }
 
 }  // namespace

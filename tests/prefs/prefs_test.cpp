@@ -1,8 +1,15 @@
 #include "platform/prefs/prefs.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <chrono>
 #include <climits>
@@ -33,6 +40,19 @@ using ::testing::HasSubstr;
 namespace {
 
 int countLines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+// The game's keys and the ones these tests write besides.
+sky::FilePrefsOptions testKeys(std::initializer_list<const char*> more) {
+    sky::FilePrefsOptions o;
+    for (const char* k : more) o.keys.push_back(k);
+    return o;
+}
+
+bool anySetAside(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".bad-") != std::string::npos) return true;
+    return false;
+}
 
 // ---- The contract every store keeps ------------------------------------------------
 
@@ -91,19 +111,24 @@ TEST(FilePrefs, ValuesSurviveIntoTheNextInstanceThroughDestruction) {
         {"best", 12}, {"games", -1}, {"low", INT32_MIN}, {"high", INT32_MAX},
         // Keys the JSON text has to escape.
         {"quote\"back\\slash", 3}, {"caf\xc3\xa9", 4}, {"tab\tnew\nline", 5}};
+    const auto keys = [&] {
+        sky::FilePrefsOptions o;
+        for (const auto& [k, v] : written) o.keys.push_back(k);
+        return o;
+    };
     {
-        FilePrefs prefs(file, warnings);
+        FilePrefs prefs(file, warnings, keys());
         for (const auto& [k, v] : written) prefs.setInt(k, v);
         // No flush: the destructor saves, immediately, not after the writer's delay.
     }
     ASSERT_TRUE(fs::exists(file));
     {
-        FilePrefs again(file, warnings);
+        FilePrefs again(file, warnings, keys());
         for (const auto& [k, v] : written) EXPECT_EQ(again.getInt(k), v) << k;
         EXPECT_EQ(again.getInt("missing"), 0);
         again.setInt("best", 13);
     }
-    FilePrefs third(file, warnings);
+    FilePrefs third(file, warnings, keys());
     EXPECT_EQ(third.getInt("best"), 13);
     EXPECT_EQ(third.getInt("games"), -1);
     EXPECT_EQ(warnings.str(), "");
@@ -118,15 +143,17 @@ TEST(FilePrefs, FlushPutsEveryWriteInTheFileWhileTheStoreLives) {
         prefs.setInt("cubes", v);
         if (v % 100 == 0) {
             prefs.flush();
-            // Another instance reads the file as it stands on disk now.
+            // A second game reads the file as it stands on disk now (and, the
+            // first one running, keeps its own writes in memory).
             std::ostringstream w2;
             FilePrefs reader(file, w2);
             EXPECT_EQ(reader.getInt("cubes"), v);
-            EXPECT_EQ(w2.str(), "");
+            EXPECT_THAT(w2.str(), HasSubstr("in use by another running game"));
         }
     }
     EXPECT_EQ(warnings.str(), "");
-    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_THAT(e.path().filename().string(), ::testing::AnyOf("prefs.json", "prefs.json.lock"));
 }
 
 TEST(FilePrefs, CreatesMissingDirectories) {
@@ -156,9 +183,29 @@ TEST(FilePrefs, AFileInTheWrittenFormatIsReadBack) {
     EXPECT_EQ(prefs.getInt("ad"), -3);
     prefs.setInt("best", 20);
     prefs.flush();
-    // What we write is the documented shape, readable by anything that knows it.
-    EXPECT_THAT(readText(file), HasSubstr("\"version\": 1"));
-    EXPECT_THAT(readText(file), HasSubstr("\"best\": 20"));
+    // What we write is the documented shape on one line, readable by anything that knows it.
+    EXPECT_EQ(readText(file), "{\"values\":{\"ad\":-3,\"best\":20,\"graphics\":1},\"version\":1}\n");
+    EXPECT_EQ(warnings.str(), "");
+}
+
+TEST(FilePrefs, KeepsOnlyTheGamesKeysSoItsFileNeverOutgrowsItsReader) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    // Someone else's keys, hundreds of kilobytes of them in all, beside ours.
+    std::string text = R"({"version":1,"values":{"best":12,"played":1)";
+    for (int i = 0; i < 3000; ++i) text += ",\"stranger" + std::to_string(i) + "\":" + std::to_string(i);
+    text += "}}";
+    writeText(file, text);
+    std::ostringstream warnings;
+    {
+        FilePrefs prefs(file, warnings);
+        EXPECT_EQ(prefs.getInt("best"), 12);
+        EXPECT_EQ(prefs.getInt("stranger7"), 0);
+        prefs.setInt("newcomer", 5);  // read back in this run, never saved
+        EXPECT_EQ(prefs.getInt("newcomer"), 5);
+        prefs.setInt("cubes", 3);
+    }
+    EXPECT_EQ(readText(file), "{\"values\":{\"best\":12,\"cubes\":3,\"played\":1},\"version\":1}\n");
     EXPECT_EQ(warnings.str(), "");
 }
 
@@ -179,8 +226,9 @@ TEST_P(FilePrefsDamaged, IsMovedAsideWithOneWarningAndKeepsTheValidValues) {
     const fs::path file = dir / "prefs.json";
     writeText(file, c.content);
     std::ostringstream warnings;
+    const auto keys = [] { return testKeys({"bad", "low", "x", "y"}); };
     {
-        FilePrefs prefs(file, warnings);
+        FilePrefs prefs(file, warnings, keys());
         for (const auto& [k, v] : c.kept) EXPECT_EQ(prefs.getInt(k), v) << k;
         EXPECT_EQ(prefs.getInt("bad"), 0);
 
@@ -188,13 +236,13 @@ TEST_P(FilePrefsDamaged, IsMovedAsideWithOneWarningAndKeepsTheValidValues) {
         EXPECT_EQ(countLines(w), 1) << w;
         EXPECT_EQ(w.back(), '\n');
         EXPECT_THAT(w, HasSubstr(file.string()));
-        EXPECT_THAT(w, HasSubstr(c.problem));
+        EXPECT_THAT(w, HasSubstr(c.problem)) << w;
         EXPECT_THAT(w, HasSubstr("prefs.json.bad-1"));
     }
     // The damaged file is kept byte for byte; a good file with the kept values replaces it.
     EXPECT_EQ(readText(dir / "prefs.json.bad-1"), c.content);
     std::ostringstream again;
-    FilePrefs reread(file, again);
+    FilePrefs reread(file, again, keys());
     EXPECT_EQ(again.str(), "");
     for (const auto& [k, v] : c.kept) EXPECT_EQ(reread.getInt(k), v) << k;
     EXPECT_EQ(reread.getInt("bad"), 0);
@@ -228,21 +276,141 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Boolean", R"({"version":1,"values":{"bad":true,"graphics":1}})",
                 "not a 32-bit integer: true", {{"graphics", 1}}},
         BadFile{"SeveralBad", R"({"version":1,"values":{"bad":null,"x":[1],"y":{},"best":5}})",
-                "(and 2 more bad values)", {{"best", 5}}}),
+                "(and 2 more bad values)", {{"best", 5}}},
+        // Beyond what a double holds: refused by the file's own rules, not the library's message.
+        BadFile{"BeyondDouble", R"({"version":1,"values":{"best":1e999}})", "line 1, column 31: number overflow", {}},
+        BadFile{"DuplicateKey", R"({"version":1,"values":{"best":1,"best":900}})",
+                "key \"best\" given twice in values", {}},
+        // Nested far deeper than any stack would take, had it been built.
+        BadFile{"DeepArray", R"({"version":1,"values":{"best":)" + std::string(60000, '['), "nested deeper than 8 levels",
+                {}},
+        BadFile{"DeepObject", [] {
+                    std::string t;
+                    for (int i = 0; i < 12000; ++i) t += "{\"a\":";
+                    return t;
+                }(),
+                "nested deeper than 8 levels at a.a.a.a.a.a.a", {}},
+        BadFile{"Oversized", R"({"version":1,"values":{"best":4})" + std::string(70 * 1024, ' ') + "}",
+                "larger than 64 KiB", {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(FilePrefs, ADirectoryInPlaceOfTheFileIsMovedAside) {
+// What a player's machine can hold at the path besides a file. Each is left as
+// it is; the game warns once and keeps its records in memory for the run.
+struct NotAFile {
+    const char* label;
+    const char* kind;                        // in the warning
+    std::function<bool(const fs::path&)> make;  // false: cannot be made here
+};
+
+class FilePrefsNotAFile : public ::testing::TestWithParam<NotAFile> {};
+
+TEST_P(FilePrefsNotAFile, IsRefusedWithOneWarningAndLeftAsItWas) {
+    const NotAFile& c = GetParam();
     TempDir dir;
     const fs::path file = dir / "prefs.json";
-    fs::create_directory(file);
+    if (!c.make(file)) GTEST_SKIP() << "cannot make " << c.kind << " here";
+    struct stat before{};
+    ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+    std::ostringstream warnings;
+    {
+        FilePrefs prefs(file, warnings);  // a FIFO would block an open that waits for a writer
+        EXPECT_FALSE(prefs.saves());
+        EXPECT_EQ(prefs.getInt("best"), 0);
+        prefs.setInt("best", 3);
+        prefs.flush();
+        EXPECT_EQ(prefs.getInt("best"), 3);
+    }
+    const std::string w = warnings.str();
+    EXPECT_EQ(countLines(w), 1) << w;
+    EXPECT_THAT(w, HasSubstr(file.string()));
+    EXPECT_THAT(w, HasSubstr(c.kind));
+    EXPECT_THAT(w, HasSubstr("kept in memory for this run"));
+    struct stat after{};
+    ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_FALSE(anySetAside(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilePrefsNotAFile,
+    ::testing::Values(
+        NotAFile{"Directory", "a directory", [](const fs::path& p) { return fs::create_directory(p); }},
+        NotAFile{"Fifo", "a FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+        NotAFile{"Socket", "a socket",
+                 [](const fs::path& p) {
+                     sockaddr_un a{};
+                     a.sun_family = AF_UNIX;
+                     if (p.string().size() >= sizeof a.sun_path) return false;
+                     std::strcpy(a.sun_path, p.c_str());
+                     int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                     bool ok = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+                     if (s >= 0) ::close(s);
+                     return ok;
+                 }},
+        // Only root may make one; the game must then never replace it (as with --prefs /dev/null).
+        NotAFile{"Device", "a device",
+                 [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; }},
+        NotAFile{"Link", "a symbolic link",
+                 [](const fs::path& p) {
+                     writeText(p.parent_path() / "target.json", R"({"version":1,"values":{"best":9}})");
+                     fs::create_symlink("target.json", p);
+                     return true;
+                 }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(FilePrefs, ASecondGameOnTheSameFileReadsItButKeepsItsWritesInMemory) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    std::ostringstream firstWarnings, secondWarnings;
+    {
+        FilePrefs first(file, firstWarnings);
+        first.setInt("best", 50);
+        first.flush();
+        {
+            FilePrefs second(file, secondWarnings);
+            EXPECT_FALSE(second.saves());
+            EXPECT_EQ(second.getInt("best"), 50);
+            second.setInt("best", 70);  // its own run sees it...
+            second.flush();
+            EXPECT_EQ(second.getInt("best"), 70);
+        }
+        first.setInt("cubes", 4);
+    }
+    // ...and the file only ever sees the first game's.
+    EXPECT_EQ(readText(file), "{\"values\":{\"best\":50,\"cubes\":4},\"version\":1}\n");
+    EXPECT_EQ(firstWarnings.str(), "");
+    EXPECT_EQ(countLines(secondWarnings.str()), 1);
+    EXPECT_THAT(secondWarnings.str(), HasSubstr(file.string() + " is in use by another running game"));
+    // With the first gone, the next game owns the file again.
+    std::ostringstream third;
+    FilePrefs next(file, third);
+    EXPECT_TRUE(next.saves());
+    EXPECT_EQ(third.str(), "");
+}
+
+TEST(FilePrefs, SavesNeverWriteThroughAPlantedLinkAndClearWhatKilledSavesLeft) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    const fs::path victim = dir / "victim.txt";
+    writeText(victim, "precious");
+    // The temporary names an older game used, and one a killed save left.
+    fs::create_symlink(victim, dir / "prefs.json.tmp");
+    writeText(dir / "prefs.json.tmp-00000000deadbeef", "half a save");
+    fs::create_symlink(victim, dir / "prefs.json.tmp-0000000000000001");
     std::ostringstream warnings;
     {
         FilePrefs prefs(file, warnings);
-        prefs.setInt("best", 3);
+        for (int32_t v = 1; v <= 20; ++v) {
+            prefs.setInt("cubes", v);
+            prefs.flush();
+        }
     }
-    EXPECT_THAT(warnings.str(), HasSubstr("not a regular file"));
-    EXPECT_TRUE(fs::is_directory(dir / "prefs.json.bad-1"));
-    EXPECT_EQ(FilePrefs(file, warnings).getInt("best"), 3);
+    EXPECT_EQ(readText(victim), "precious");
+    EXPECT_EQ(readText(file), "{\"values\":{\"cubes\":20},\"version\":1}\n");
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp-00000000deadbeef"));
+    EXPECT_FALSE(fs::is_symlink(dir / "prefs.json.tmp-0000000000000001"));
+    EXPECT_EQ(warnings.str(), "");
 }
 
 TEST(FilePrefs, RepeatedDamageNeverOverwritesAnEarlierSetAsideFile) {
@@ -300,65 +468,79 @@ TEST(FilePrefs, AFailedSaveIsReportedOnceKeepsTheValuesAndIsRetried) {
     EXPECT_EQ(countLines(warnings.str()), 1) << warnings.str();
 }
 
+TEST(FilePrefs, AFullDiskKeepsTheOldFileAndTheValuesWithOneWarning) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    writeText(file, R"({"version":1,"values":{"best":12}})");
+    std::ostringstream warnings;
+    // Writes beyond 8 bytes fail as on a full disk (EFBIG instead of ENOSPC).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit tiny = old;
+    tiny.rlim_cur = 8;
+    {
+        FilePrefs prefs(file, warnings);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        prefs.setInt("best", 40);
+        prefs.flush();
+        prefs.setInt("best", 41);
+        prefs.flush();
+        EXPECT_EQ(prefs.getInt("best"), 41);
+        EXPECT_EQ(readText(file), R"({"version":1,"values":{"best":12}})");
+        ::setrlimit(RLIMIT_FSIZE, &old);
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(countLines(warnings.str()), 1) << warnings.str();
+    EXPECT_THAT(warnings.str(), HasSubstr("could not save " + file.string()));
+    // Space again by the exit: the destructor's save put the last value in.
+    EXPECT_EQ(FilePrefs(file, warnings).getInt("best"), 41);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_THAT(e.path().filename().string(), ::testing::AnyOf("prefs.json", "prefs.json.lock"));
+}
+
 TEST(FilePrefs, ReadsAndWritesDoNotWaitForASaveStuckInTheFileSystem) {
     TempDir dir;
     const fs::path file = dir / "prefs.json";
-    const fs::path tmp = dir / "prefs.json.tmp";
-    // A FIFO where the writer puts its temp file: the save blocks in open() until
-    // we read, and in write() once the pipe is full, for as long as we like.
-    ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0);
-
     std::mutex m;
     std::condition_variable cv;
     bool writerInside = false, gameDone = false, watchdogFired = false;
-    std::string fifoText;
-    std::thread reader([&] {
-        int fd = ::open(tmp.c_str(), O_RDONLY);  // returns once the writer opened it
-        ::unlink(tmp.c_str());                   // later saves get an ordinary file
+    sky::FilePrefsOptions options;
+    // The first save stops inside the file system, as on a stalled disk, until
+    // the game thread is done. The timeout only turns a blocked game thread into
+    // a failure instead of a hung test.
+    options.duringSave = [&, first = true]() mutable {
+        if (!first) return;
+        first = false;
         std::unique_lock lock(m);
         writerInside = true;
         cv.notify_all();
-        // Keep the writer stuck until the game thread is done. The timeout only
-        // turns a blocked game thread into a failure instead of a hung test.
-        if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return gameDone; }))
-            watchdogFired = true;
-        lock.unlock();
-        char buf[65536];
-        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) fifoText.append(buf, static_cast<size_t>(n));
-        ::close(fd);
-    });
-
+        if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return gameDone; })) watchdogFired = true;
+    };
     std::ostringstream warnings;
     {
-        FilePrefs prefs(file, warnings);
-        // Far more than a pipe holds, so the save cannot finish on its own.
-        for (int i = 0; i < 20000; ++i) prefs.setInt("key" + std::to_string(i), i);
+        FilePrefs prefs(file, warnings, options);
+        prefs.setInt("cubes", 1);
         {
             std::unique_lock lock(m);
             cv.wait(lock, [&] { return writerInside; });
         }
-        // The writer is inside its save now and cannot leave it until we read.
+        // The writer is inside its save now and cannot leave it until we say so.
         prefs.setInt("best", 77);
         EXPECT_EQ(prefs.getInt("best"), 77);
-        EXPECT_EQ(prefs.getInt("key19999"), 19999);
+        EXPECT_EQ(prefs.getInt("cubes"), 1);
         {
             std::lock_guard lock(m);
             gameDone = true;
             EXPECT_FALSE(watchdogFired) << "a read or write waited for the disk";
         }
         cv.notify_all();
-        reader.join();
-        // The stuck save went to the FIFO, which cannot be synced: it fails and
-        // is reported; this flush saves everything to a real file.
         prefs.flush();
     }
-    EXPECT_GT(fifoText.size(), size_t{65536});
-    EXPECT_THAT(warnings.str(), HasSubstr("could not save"));
-    std::ostringstream w2;
-    FilePrefs again(file, w2);
+    FilePrefs again(file, warnings);
     EXPECT_EQ(again.getInt("best"), 77);
-    EXPECT_EQ(again.getInt("key12345"), 12345);
-    EXPECT_EQ(w2.str(), "");
+    EXPECT_EQ(again.getInt("cubes"), 1);
+    EXPECT_EQ(warnings.str(), "");
 }
 
 // ---- Where the file lives -----------------------------------------------------------

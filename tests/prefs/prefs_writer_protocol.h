@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/prefs/prefs.h"
+
 namespace sky::test {
 
 struct WriterRecord {
@@ -19,5 +21,15 @@ constexpr const char* kCounterKey = "counter";
 constexpr int kFillerCount = 30;
 inline std::string fillerKey(int i) { return "filler" + std::to_string(i); }
 inline int32_t fillerValue(int i) { return i * 1000 + 7; }
+// A key whose value the test spoils to damage the file before a start.
+constexpr const char* kBrokenKey = "broken";
+
+// The keys both sides store.
+inline FilePrefsOptions writerKeys() {
+    FilePrefsOptions o;
+    o.keys = {kCounterKey, kBrokenKey};
+    for (int i = 0; i < kFillerCount; ++i) o.keys.push_back(fillerKey(i));
+    return o;
+}
 
 }  // namespace sky::test

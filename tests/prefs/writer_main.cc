@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "platform/prefs/prefs.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool flushEach = argc == 3;
-    sky::FilePrefs prefs(argv[1]);
+    sky::FilePrefs prefs(argv[1], std::cerr, sky::test::writerKeys());
     const int32_t start = prefs.getInt(sky::test::kCounterKey);
     if (!report(sky::test::kStarted, start)) return 3;
     // Keys that never change: a torn or half-merged save would lose them.

@@ -43,6 +43,25 @@ TEST_F(Contacts, ANonPiercingBulletEnteringTwoEnemiesInOneStepHurtsOnlyOne) {
     EXPECT_EQ(w.scatters(), 1u);
 }
 
+TEST_F(Contacts, ASecondBulletEnteringACubeKilledEarlierInTheSameStepIsUsedUpOnIt) {
+    // Two bullets side by side reach a one-life cube in the same physics step, with
+    // a second cube behind it. The first kills the front cube; the second still
+    // hits it (the dead cube ignores the hit), bursts and goes, and never reaches
+    // the cube behind.
+    makeEnemy(w.e, {0, 3, 0}, 1, true);  // gone once it is dead: not read afterwards
+    auto* back = makeEnemy(w.e, {0, 5.5f, 0}, 5, true);
+    for (float x : {-0.05f, 0.05f}) {
+        GameObject* b = w.e.instantiate(w.bulletT, {x, 1.5f, 0}, Quat::identity());
+        b->getComponent<Bullet>()->Damage(1);
+        b->getComponent<Bullet>()->MoveDirection({0, 1, 0});
+    }
+    w.runFor(1.5);
+    EXPECT_TRUE(back->hits.empty());
+    ASSERT_EQ(w.scatters(), 2u);
+    for (EnemyDead* burst : w.e.findAll<EnemyDead>()) EXPECT_LT(burst->gameObject()->position().y, 4.f);
+    EXPECT_EQ(w.liveBullets(), 0u);
+}
+
 TEST_F(Contacts, APiercingBulletHitsEachEnemyOnItsWayOnce) {
     std::vector<StandInEnemy*> column;
     for (int i = 0; i < 3; ++i) column.push_back(makeEnemy(w.e, {0, 2.f + 2.5f * float(i), 0}, 5, true));

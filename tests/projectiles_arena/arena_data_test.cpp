@@ -28,7 +28,7 @@ struct Arena : ::testing::Test {
         s->begin();
         s->step(1.f / 60);
         director = GameManager::instance->Spawner().get();
-        cam = Camera::main();
+        cam = Camera::main(s->engine());
         ASSERT_NE(director, nullptr);
         ASSERT_NE(cam, nullptr);
     }

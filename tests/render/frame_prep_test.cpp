@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/frame_prep.h"
+#include "platform/render/view_math.h"
 
 using namespace sky;
 using namespace sky::render;
@@ -44,6 +45,79 @@ TEST(FramePrep, ThousandsOfOpaqueObjectsMakeOneBatchPerMesh) {
     // Within a batch the scene's order is kept: the first cube is at x = 0.
     EXPECT_EQ(p.instances[0].model[12], 0.f);
     EXPECT_EQ(p.instances[1].model[12], 1.f);
+}
+
+// Opaque meshes are drawn nearest first within their batch, so the depth test
+// spares what they hide; equally near ones keep the scene's order.
+TEST(FramePrep, OpaqueInstancesComeNearestFirst) {
+    std::vector<DrawItem> items{item(MeshKind::Cube, {0, 0, 4}), item(MeshKind::Cube, {1, 0, -3}),
+                                item(MeshKind::Sphere, {0, 0, 9}, 1, 0.2f), item(MeshKind::Cube, {2, 0, 4}),
+                                item(MeshKind::Cube, {3, 0, 0}), item(MeshKind::Sphere, {1, 0, -9}, 1, 0.2f)};
+    PreparedScene p;
+    prepareScene(frameOf(items), p);
+    ASSERT_EQ(p.batches.size(), 2u);
+    EXPECT_EQ(p.batches[0].mesh, MeshKind::Cube);
+    std::vector<float> xs;
+    for (const InstanceData& d : p.instances) xs.push_back(d.model[12]);
+    EXPECT_EQ(xs, (std::vector<float>{1, 3, 0, 2, 1, 0}));
+}
+
+// The renderer shades a batch with one program, so lit and unlit instances of a
+// mesh never share one, opaque or transparent.
+TEST(FramePrep, LitAndUnlitInstancesOfAMeshAreBatchedApart) {
+    auto unlit = [](DrawItem it) {
+        it.material.lit = false;
+        return it;
+    };
+    std::vector<DrawItem> items{unlit(item(MeshKind::Sphere, {0, 0, 0}, 1, 0.2f)), item(MeshKind::Sphere, {1, 0, 0}, 1, 0.2f),
+                                unlit(item(MeshKind::Sphere, {2, 0, 0}, 1, 0.2f)), item(MeshKind::Cube, {0, 0, 3}, 0.5f),
+                                unlit(item(MeshKind::Cube, {0, 0, 2}, 0.5f)), item(MeshKind::Cube, {0, 0, 1}, 0.5f)};
+    PreparedScene p;
+    prepareScene(frameOf(items), p);
+    struct Want { bool lit, transparent; uint32_t count; };
+    const Want wants[] = {{false, false, 2}, {true, false, 1}, {true, true, 1}, {false, true, 1}, {true, true, 1}};
+    ASSERT_EQ(p.batches.size(), std::size(wants));
+    for (size_t i = 0; i < std::size(wants); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.batches[i].lit, wants[i].lit);
+        EXPECT_EQ(p.batches[i].transparent, wants[i].transparent);
+        EXPECT_EQ(p.batches[i].count, wants[i].count);
+        for (uint32_t k = 0; k < p.batches[i].count; ++k)
+            EXPECT_EQ(p.instances[p.batches[i].first + k].params[0], wants[i].lit ? 1.f : 0.f);
+    }
+}
+
+// The camera at z -20 looking along +z sees about +-11.5 units up and down at
+// z 0 (60 degrees) and 0.5625 of that sideways: what lies wholly beyond is left
+// out, what only touches the edge stays.
+TEST(FramePrep, MeshesWhollyOutsideTheViewAreLeftOut) {
+    RenderFrame f = frameOf({});
+    const ScreenSize screen{540, 960};
+    const Mat4 viewProj = projectionMatrix(f.camera, screen) * viewMatrix(f.camera);
+    struct Case { const char* what; Vec3 pos; float scale; bool drawn; };
+    const Case cases[] = {
+        {"in the middle", {0, 0, 0}, 1, true},
+        {"far above", {0, 14, 0}, 1, false},
+        {"far below", {0, -14, 0}, 1, false},
+        {"beyond the right edge", {8, 0, 0}, 1, false},
+        {"its corner reaches over the top edge", {0, 11.9f, 0}, 1, true},
+        {"a big one whose middle is outside", {0, 14, 0}, 6, true},
+        {"behind the camera", {0, 0, -30}, 1, false},
+        {"beyond the far plane", {0, 0, 1100}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mat4 model = Mat4::trs(c.pos, {}, {c.scale, c.scale, c.scale});
+        EXPECT_EQ(inView(viewProj, model), c.drawn);
+        for (float alpha : {1.f, 0.5f}) {
+            f.items = {item(MeshKind::Cube, c.pos, alpha, c.scale), item(MeshKind::Sphere, {0, 0, 0}, alpha, 0.3f)};
+            PreparedScene p;
+            prepareScene(f, p, &viewProj);
+            EXPECT_EQ(p.instances.size(), c.drawn ? 2u : 1u);
+            prepareScene(f, p);
+            EXPECT_EQ(p.instances.size(), 2u) << "without a view nothing is left out";
+        }
+    }
 }
 
 TEST(FramePrep, TransparentObjectsComeLastFarthestFirst) {

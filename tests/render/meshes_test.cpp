@@ -67,6 +67,35 @@ TEST(Meshes, SmallSpheresAreCoarser) {
     EXPECT_EQ(buildMesh(MeshKind::Cube, true).indices.size(), buildMesh(MeshKind::Cube, false).indices.size());
 }
 
+// The flat stand-in of small unlit spheres must cover exactly the pixels the
+// coarse sphere covers when seen along z, through the sphere's centre.
+TEST(Meshes, TheFlatSphereHasTheCoarseSpheresOutlineThroughItsCentre) {
+    MeshData flat = buildFlatSphere(), sphere = buildMesh(MeshKind::Sphere, true);
+    ASSERT_GE(flat.vertices.size(), 3u);
+    EXPECT_LT(flat.indices.size() * 4, sphere.indices.size()) << "far fewer triangles";
+    for (size_t i = 0; i < flat.indices.size(); i += 3) {
+        const Vec3 &a = flat.vertices[flat.indices[i]].pos, &b = flat.vertices[flat.indices[i + 1]].pos,
+                   &c = flat.vertices[flat.indices[i + 2]].pos;
+        EXPECT_LT(cross(b - a, c - a).z, 0.f) << "triangle " << i / 3 << " faces the camera";
+    }
+    const size_t n = flat.vertices.size();
+    for (const MeshVertex& v : flat.vertices) {
+        EXPECT_EQ(v.pos.z, 0.f);
+        bool onSphere = false;
+        for (const MeshVertex& s : sphere.vertices)
+            onSphere |= std::abs(s.pos.x - v.pos.x) < 1e-5f && std::abs(s.pos.y - v.pos.y) < 1e-5f;
+        EXPECT_TRUE(onSphere) << "corner (" << v.pos.x << ", " << v.pos.y << ") is a point of the sphere's outline";
+    }
+    // No point of the sphere lies outside the polygon (corners clockwise seen from -z).
+    for (const MeshVertex& s : sphere.vertices) {
+        for (size_t k = 0; k < n; ++k) {
+            Vec3 a = flat.vertices[k].pos, b = flat.vertices[(k + 1) % n].pos;
+            float side = (b.x - a.x) * (s.pos.y - a.y) - (b.y - a.y) * (s.pos.x - a.x);
+            EXPECT_LE(side, 1e-5f) << "sphere point (" << s.pos.x << ", " << s.pos.y << ") outside edge " << k;
+        }
+    }
+}
+
 TEST(Meshes, TheShipPointsUpAndRisesTowardTheCamera) {
     MeshData m = buildMesh(MeshKind::Ship);
     Vec3 nose{0, -1, 0};

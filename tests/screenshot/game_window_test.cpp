@@ -250,7 +250,7 @@ CameraView gameCamera() {
     d.loadFolder(data::defaultDataDir());
     e.setSceneSource(&d);
     e.loadSceneNow(1);
-    Camera* cam = Camera::main();
+    Camera* cam = Camera::main(e);
     return cam ? cam->view() : CameraView{};
 }
 
@@ -300,12 +300,19 @@ TEST_F(GameWindow, WithoutADisplayItSaysSoInOneLineAndPointsToHeadless) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
-TEST_F(GameWindow, AMissingFontIsAClearError) {
+TEST_F(GameWindow, AFontThatCannotBeLoadedIsNamedOnceAndTheNextOneServes) {
     fs::path dir = dir_;
-    std::string out;
-    EXPECT_NE(runWindowed(dir, "--until 1 --font /no/such.ttf", &out), 0);
-    EXPECT_NE(out.find("/no/such.ttf"), std::string::npos) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    const fs::path garbage = dir / "garbage.ttf";
+    std::ofstream(garbage) << "not a font, whatever its name says";
+    for (const std::string& font : {std::string("/no/such.ttf"), garbage.string()}) {
+        std::string out;
+        EXPECT_EQ(runWindowed(dir, "--until 1 --font " + font, &out), 0) << out;
+        size_t lines = 0;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) lines += line.find(font) != std::string::npos;
+        EXPECT_EQ(lines, 1u) << out;
+        EXPECT_NE(out.find("trying the next font"), std::string::npos) << out;
+    }
 }
 
 TEST_F(GameWindow, RendersTheHeaviestSceneForTheBenchmark) {

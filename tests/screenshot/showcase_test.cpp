@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/render/font_path.h"
+#include "platform/render/frame_prep.h"
 #include "platform/render/gl/font_atlas.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/showcase.h"
@@ -77,7 +78,13 @@ TEST_F(ShowcaseTest, HeavyFrameDrawsInAFewCallsAndShowsTheShipAndBullets) {
     RenderFrame f = makeShowcaseFrame({}, true);
     Image img = draw(f, "showcase_post.png");
     EXPECT_LE(renderer_->lastStats().drawCalls, 20);
-    EXPECT_EQ(renderer_->lastStats().instances, int(f.items.size()));
+    // Every item in view is drawn, those wholly outside it are not.
+    const Mat4 viewProj = projectionMatrix(f.camera, renderer_->screen()) * viewMatrix(f.camera);
+    int inside = 0;
+    for (const DrawItem& it : f.items) inside += inView(viewProj, it.model) ? 1 : 0;
+    EXPECT_LT(inside, int(f.items.size())) << "some bullets have flown past the top";
+    EXPECT_GT(inside, int(f.items.size()) * 3 / 4);
+    EXPECT_EQ(renderer_->lastStats().instances, inside);
 
     Vec3 ship = worldToScreen(f.camera, renderer_->screen(), kShowcaseShipPos);
     EXPECT_GT(img.peak(int(ship.x), int(ship.y), 4), 120) << "the ship should stand out at its place";
@@ -118,6 +125,49 @@ TEST_F(ShowcaseTest, LowGraphicsDrawsStraightAndDiffersFromGood) {
     // The HUD text is drawn the same either way, over the top.
     EXPECT_GT(low.peak(270, 910, 30), 200);
 }
+// A scene that stands still (the menu) is shown again from the kept targets
+// instead of drawn and bloomed anew; any change to it, or to the text over it,
+// shows at once, and low graphics, which keeps no targets, always draws.
+TEST_F(ShowcaseTest, AStillSceneIsShownAgainAndAnyChangeIsDrawn) {
+    RenderFrame f = makeShowcaseFrame({.bullets = 200}, true);
+    Image first = draw(f, "still_1.png");
+    EXPECT_FALSE(renderer_->lastStats().sceneKept);
+    Image again = draw(f, "still_2.png");
+    EXPECT_TRUE(renderer_->lastStats().sceneKept);
+    EXPECT_EQ(again.px, first.px);
+
+    RenderFrame text = f;
+    text.ui[0].text = "SCORE: 99999";
+    Image texted = draw(text, "still_text.png");
+    EXPECT_TRUE(renderer_->lastStats().sceneKept) << "only the text changed";
+    EXPECT_NE(texted.px, first.px);
+
+    struct Change { const char* what; void (*apply)(RenderFrame&); };
+    const Change changes[] = {
+        {"a cube moved", [](RenderFrame& g) {
+             for (DrawItem& it : g.items)
+                 if (it.mesh == MeshKind::Cube) { it.model.m[12] += 0.5f; break; }
+         }},
+        {"the camera moved", [](RenderFrame& g) { g.camera.position.y += 0.2f; }},
+        {"the background changed", [](RenderFrame& g) { g.camera.background.g += 0.1f; }},
+        {"a trail aged", [](RenderFrame& g) { g.trails[0].points.back().age += 0.1f; }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        draw(f, "still_1.png");
+        RenderFrame g = f;
+        c.apply(g);
+        Image changed = draw(g, "still_changed.png");
+        EXPECT_FALSE(renderer_->lastStats().sceneKept);
+        EXPECT_NE(changed.px, first.px);
+    }
+
+    RenderFrame low = makeShowcaseFrame({.bullets = 200}, false);
+    draw(low, "still_low.png");
+    draw(low, "still_low.png");
+    EXPECT_FALSE(renderer_->lastStats().sceneKept);
+}
+
 // A window that is not 9:16 keeps the play area whole and centred, the camera's
 // background colour filling the rest.
 TEST(WindowShape, PlayAreaIsCentredAndTheMarginsShowTheBackground) {

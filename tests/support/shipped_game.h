@@ -11,12 +11,11 @@ namespace sky::test {
 struct ShippedGame {
     MemoryPrefs store;
     Engine e;
-    input::Input& in = input::Input::instance();
+    input::Input& in = input::Input::of(e);
     data::GameData d{e};
 
     explicit ShippedGame(int scene = 1) {
         e.setPrefs(&store);
-        in.install(e);
         d.loadFolder(data::defaultDataDir());
         e.setSceneSource(&d);
         e.loadSceneNow(scene);

@@ -9,11 +9,15 @@
 // source is one that plays when it is enabled).
 #include <string_view>
 
+#include "platform/core/service.h"
+
 namespace sky::audio {
 
-class AudioOut {
+// The engine's sound output service: the window backend's device (sdl/sdl_audio),
+// or silence (NullAudio) for headless runs and machines without a device.
+class AudioOut : public EngineSystem {
 public:
-    virtual ~AudioOut() = default;
+    static constexpr ServiceSlot kSlot = ServiceSlot::Audio;
     // Plays `clip` once on the effects source at `volume` (1 = as synthesized).
     // Unknown clip names play nothing.
     virtual void playOneShot(std::string_view clip, float volume) = 0;
@@ -22,6 +26,28 @@ public:
     virtual void playMusic(std::string_view clip) = 0;
     virtual void setEffectsOn(bool on) = 0;
     virtual void setMusicOn(bool on) = 0;
+
+    // What the game's sources switch. The output keeps the switches so that a mute
+    // (a full-screen advertisement is up) can silence everything whatever they
+    // say, and give back what they say when it ends. Muted, a source plays nothing.
+    void switchEffects(bool on) {
+        effects_ = on;
+        setEffectsOn(on && !muted_);
+    }
+    void switchMusic(bool on) {
+        music_ = on;
+        setMusicOn(on && !muted_);
+    }
+    void mute(bool m) {
+        if (m == muted_) return;
+        muted_ = m;
+        setEffectsOn(effects_ && !m);
+        setMusicOn(music_ && !m);
+    }
+    bool muted() const { return muted_; }
+
+private:
+    bool effects_ = true, music_ = true, muted_ = false;
 };
 
 // No sound at all: headless runs and machines without an audio device.

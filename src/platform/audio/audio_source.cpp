@@ -17,30 +17,31 @@ void AudioSource::define(Kind<AudioSource>& f) {
 
 void AudioSource::start() {
     if (music) {
-        audio::output().setMusicOn(enabled);
+        audio::output(engine()).switchMusic(enabled);
         if (enabled && playOnEnable) play();
     } else {
-        audio::output().setEffectsOn(enabled);
+        audio::output(engine()).switchEffects(enabled);
     }
 }
 
 void AudioSource::onDestroy() {
-    if (music && playing_) audio::output().setMusicOn(false);
+    if (music && playing_) audio::output(engine()).switchMusic(false);
 }
 
 void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
-    if (!isActiveAndEnabled() || c.empty()) return;
+    // A muted game (an advertisement is up) plays and shows no sound at all.
+    if (!isActiveAndEnabled() || c.empty() || audio::output(engine()).muted()) return;
     float v = volume * volumeScale;
     engine().trace().line("sound").integer("id", int64_t(gameObject()->id())).str("name", gameObject()->name)
         .str("clip", c.name).num("volume", v);
-    audio::output().playOneShot(c.name, v);
+    audio::output(engine()).playOneShot(c.name, v);
 }
 
 void AudioSource::play() {
     if (!isActiveAndEnabled() || clip.empty()) return;
     engine().trace().line("sound").integer("id", int64_t(gameObject()->id())).str("name", gameObject()->name)
         .str("clip", clip.name).num("volume", volume).boolean("loop", true);
-    audio::output().playMusic(clip.name);
+    audio::output(engine()).playMusic(clip.name);
     playing_ = true;
 }
 
@@ -48,11 +49,11 @@ void AudioSource::setEnabled(bool on) {
     if (enabled == on) return;
     enabled = on;
     if (music) {
-        audio::output().setMusicOn(on);
+        audio::output(engine()).switchMusic(on);
         playing_ = false;
         if (on && playOnEnable) play();
     } else {
-        audio::output().setEffectsOn(on);
+        audio::output(engine()).switchEffects(on);
     }
 }
 

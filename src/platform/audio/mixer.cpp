@@ -17,6 +17,27 @@ Mixer::Mixer(int sampleRate, int maxVoices) : rate_(sampleRate), voices_(size_t(
 
 void Mixer::setClips(ClipBank clips) { clips_ = std::move(clips); }
 
+void Mixer::beginLoading() { loading_ = true; }
+
+void Mixer::addClip(const std::string& name, std::shared_ptr<const Clip> clip) {
+    clips_[name] = std::move(clip);
+    for (size_t i = 0; i < held_.size();) {
+        if (held_[i].clip == name) {
+            Held h = std::move(held_[i]);
+            held_.erase(held_.begin() + std::ptrdiff_t(i));
+            playOneShot(h.clip, h.volume);
+        } else {
+            ++i;
+        }
+    }
+    if (name == musicName_ && !musicClip_) playMusic(name);
+}
+
+void Mixer::finishLoading() {
+    loading_ = false;
+    held_.clear();  // what is still held names no clip at all
+}
+
 const Clip* Mixer::clip(std::string_view name) const {
     auto it = clips_.find(name);
     return it != clips_.end() ? it->second.get() : nullptr;
@@ -25,6 +46,11 @@ const Clip* Mixer::clip(std::string_view name) const {
 void Mixer::playOneShot(std::string_view name, float volume) {
     if (!effectsOn_ || volume <= 0) return;
     auto it = clips_.find(name);
+    if (it == clips_.end() && loading_) {
+        // A burst asked before its clip came is bounded like the voices.
+        if (held_.size() < voices_.size()) held_.push_back({std::string(name), volume});
+        return;
+    }
     if (it == clips_.end() || it->second->samples.empty()) return;
     Voice* slot = nullptr;
     for (Voice& v : voices_) {
@@ -43,6 +69,7 @@ void Mixer::playOneShot(std::string_view name, float volume) {
 }
 
 void Mixer::playMusic(std::string_view name) {
+    musicName_ = name;
     auto it = clips_.find(name);
     musicClip_ = it != clips_.end() && !it->second->samples.empty() ? it->second : nullptr;
     music_ = {musicOn_ ? musicClip_ : nullptr, 0, 1};
@@ -50,8 +77,10 @@ void Mixer::playMusic(std::string_view name) {
 
 void Mixer::setEffectsOn(bool on) {
     effectsOn_ = on;
-    if (!on)
+    if (!on) {
         for (Voice& v : voices_) v = {};
+        held_.clear();
+    }
 }
 
 void Mixer::setMusicOn(bool on) {

@@ -20,6 +20,12 @@ public:
     explicit Mixer(int sampleRate, int maxVoices = 24);
 
     void setClips(ClipBank clips);
+    // Clips may also come one by one while the game already runs (synthesized on
+    // a worker): until finishLoading(), what is asked of a clip not yet there is
+    // held and starts when it comes, so the same sounds play whatever the timing.
+    void beginLoading();
+    void addClip(const std::string& name, std::shared_ptr<const Clip> clip);
+    void finishLoading();
     const Clip* clip(std::string_view name) const;
     int sampleRate() const { return rate_; }
 
@@ -51,6 +57,10 @@ private:
     std::vector<Voice> voices_;
     Voice music_;
     std::shared_ptr<const Clip> musicClip_;
+    std::string musicName_;  // the music asked for, which may still be coming
+    struct Held { std::string clip; float volume; };
+    std::vector<Held> held_;  // one-shots waiting for their clip, oldest first
+    bool loading_ = false;
     bool effectsOn_ = true, musicOn_ = true;
     float effectsVolume_ = 1, musicVolume_ = 0.35f;
 };

@@ -1,12 +1,12 @@
 #include "platform/audio/output.h"
 
-namespace sky::audio {
-namespace {
-NullAudio g_silence;
-AudioOut* g_output = &g_silence;
-}  // namespace
+#include "platform/core/engine.h"
 
-AudioOut& output() { return *g_output; }
-void setOutput(AudioOut* out) { g_output = out ? out : &g_silence; }
+namespace sky::audio {
+
+AudioOut& output(Engine& e) {
+    if (AudioOut* out = e.find<AudioOut>()) return *out;
+    return e.install<AudioOut>(std::make_unique<NullAudio>());
+}
 
 }  // namespace sky::audio

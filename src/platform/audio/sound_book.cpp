@@ -1,13 +1,25 @@
 #include "platform/audio/sound_book.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "platform/data/checked_json.h"
 
 namespace sky::audio {
 namespace {
 
 using nlohmann::json;
+
+// Ours is a few kilobytes and six levels deep (music, a loop, its tracks, a
+// kit, a hit, its layers); the caps leave room and keep the stack safe.
+constexpr size_t kMaxBookBytes = 1u << 20;
+constexpr int kMaxBookDepth = 16;
+// Every clip is synthesized before it can play: these bound the work and the
+// memory a recipe can ask for (ours: 3 layers, 4 tracks, a 13 s loop).
+constexpr size_t kMaxLayers = 64;     // per clip
+constexpr size_t kMaxTracks = 32;     // per loop
+constexpr size_t kMaxKitHits = 64;    // per drum kit
+constexpr double kMaxLoopSeconds = 600;
 
 // Thrown with the place in the file where reading stopped; caught at the top.
 struct BadRecipe {
@@ -109,6 +121,7 @@ ClipRecipe readClip(const json& j, const std::string& where) {
     if (j.contains("peak")) c.peak = number(j["peak"], where + ".peak", 0.01f, 1);
     if (!j.contains("layers") || !j["layers"].is_array() || j["layers"].empty())
         fail(where + ".layers", "must be a non-empty array");
+    if (j["layers"].size() > kMaxLayers) fail(where + ".layers", "has more than " + std::to_string(kMaxLayers) + " layers");
     for (size_t i = 0; i < j["layers"].size(); ++i)
         c.layers.push_back(readLayer(j["layers"][i], where + ".layers[" + std::to_string(i) + "]"));
     return c;
@@ -125,6 +138,7 @@ Track readTrack(const json& j, const std::string& where) {
         for (auto it = kit.begin(); it != kit.end(); ++it)
             t.kit[it.key()] = readClip(it.value(), where + ".kit." + it.key());
         if (t.kit.empty()) fail(where + ".kit", "must name at least one hit");
+        if (t.kit.size() > kMaxKitHits) fail(where + ".kit", "has more than " + std::to_string(kMaxKitHits) + " hits");
     }
     if (j.contains("gateSteps")) t.gateSteps = number(j["gateSteps"], where + ".gateSteps", 0.05f, 1);
     if (j.contains("echoSteps")) t.echoSteps = int(number(j["echoSteps"], where + ".echoSteps", 0, 64));
@@ -158,11 +172,15 @@ MusicRecipe readMusic(const json& j, const std::string& where) {
     if (j.contains("peak")) m.peak = number(j["peak"], where + ".peak", 0.01f, 1);
     if (!j.contains("tracks") || !j["tracks"].is_array() || j["tracks"].empty())
         fail(where + ".tracks", "must be a non-empty array");
+    if (j["tracks"].size() > kMaxTracks) fail(where + ".tracks", "has more than " + std::to_string(kMaxTracks) + " tracks");
     size_t longest = 0;
     for (size_t i = 0; i < j["tracks"].size(); ++i) {
         m.tracks.push_back(readTrack(j["tracks"][i], where + ".tracks[" + std::to_string(i) + "]"));
         longest = std::max(longest, m.tracks.back().pattern.size());
     }
+    if (double seconds = double(longest) * 60.0 / (double(m.bpm) * m.stepsPerBeat); seconds > kMaxLoopSeconds)
+        fail(where + ".tracks", "make a loop of " + std::to_string(int(seconds)) + " s, longer than the " +
+                                    std::to_string(int(kMaxLoopSeconds)) + " s a loop may last");
     for (size_t i = 0; i < m.tracks.size(); ++i) {
         if (longest % m.tracks[i].pattern.size() != 0)
             fail(where + ".tracks[" + std::to_string(i) + "].pattern",
@@ -175,11 +193,21 @@ MusicRecipe readMusic(const json& j, const std::string& where) {
 }  // namespace
 
 bool parseSoundBook(std::string_view text, const std::string& fileName, SoundBook& out, std::string& error) {
+    if (text.size() > kMaxBookBytes) {
+        error = fileName + ": larger than " + std::to_string(kMaxBookBytes) + " bytes";
+        return false;
+    }
+    // Size, depth, syntax (numbers beyond double range too) and duplicate names,
+    // before anything is built.
+    if (std::string problem = data::checkJson(text, kMaxBookDepth); !problem.empty()) {
+        error = fileName + ": " + problem;
+        return false;
+    }
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = fileName + ": not valid JSON (" + e.what() + ")";
+    } catch (const json::exception& e) {
+        error = fileName + ": not valid JSON (" + data::excerpt(e.what(), 120) + ")";
         return false;
     }
     try {
@@ -205,23 +233,22 @@ bool parseSoundBook(std::string_view text, const std::string& fileName, SoundBoo
         out = std::move(book);
         return true;
     } catch (const BadRecipe& e) {
-        error = fileName + ": " + e.where + " " + e.what;
+        // Names come from the file: keep the message one printable line of sane length.
+        error = fileName + ": " + data::excerpt(e.where + " " + e.what, 300);
         return false;
     } catch (const json::exception& e) {
-        error = fileName + ": " + e.what();
+        error = fileName + ": " + data::excerpt(e.what(), 120);
         return false;
     }
 }
 
 bool loadSoundBook(const std::string& path, SoundBook& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot be read";
+    std::string text, why;
+    if (!data::readFileLimited(path, kMaxBookBytes, text, why)) {
+        error = path + ": " + why;
         return false;
     }
-    std::ostringstream s;
-    s << f.rdbuf();
-    return parseSoundBook(s.str(), path, out, error);
+    return parseSoundBook(text, path, out, error);
 }
 
 ClipBank synthesizeAll(const SoundBook& book, int sampleRate) {

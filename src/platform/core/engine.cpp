@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <typeinfo>
 
 #include "platform/core/fields.h"
 #include "platform/prefs/prefs.h"
@@ -9,13 +10,25 @@
 namespace sky {
 
 namespace {
-Engine* g_engine = nullptr;
-// Generations count across every engine of the process, so a handle kept from an
-// earlier engine (a static singleton reference in tests) never names a new object.
+// What resolves a handle without naming its engine: the engines alive, by the
+// number their handles carry, and the generations, counted across every engine of
+// the process so that a handle kept from an engine that has gone never names an
+// object of a later one, even one that reuses the engine's number. These are the
+// only process-wide state of the engine; every service belongs to one engine.
+std::vector<Engine*> g_handleTable;  // index: number - 1
 uint32_t g_generation = 0;
 uint32_t nextGeneration() {
     if (++g_generation == 0) ++g_generation;
     return g_generation;
+}
+uint32_t takeHandleNumber(Engine* e) {
+    for (size_t i = 0; i < g_handleTable.size(); ++i)
+        if (!g_handleTable[i]) {
+            g_handleTable[i] = e;
+            return uint32_t(i + 1);
+        }
+    g_handleTable.push_back(e);
+    return uint32_t(g_handleTable.size());
 }
 
 // Every write to the store shows in the trace as a "pref" event.
@@ -34,10 +47,6 @@ private:
     Prefs& inner_;
 };
 
-MemoryPrefs& fallbackPrefs() {
-    static MemoryPrefs p;
-    return p;
-}
 }  // namespace
 
 ComponentRegistry& ComponentRegistry::get() {
@@ -45,10 +54,14 @@ ComponentRegistry& ComponentRegistry::get() {
     return r;
 }
 
-GameObject* ObjRef::get() const { return g_engine ? g_engine->resolve(*this) : nullptr; }
+GameObject* ObjRef::get() const {
+    if (engine == 0 || engine > g_handleTable.size()) return nullptr;
+    Engine* e = g_handleTable[engine - 1];
+    return e ? e->resolve(*this) : nullptr;
+}
 
-Engine::Engine() {
-    g_engine = this;
+Engine::Engine() : fallbackPrefs_(std::make_unique<MemoryPrefs>()) {
+    handle_ = takeHandleNumber(this);
     slots_.reserve(4096);
     trace_.setClock([this] { return time_; });
     setPrefs(nullptr);
@@ -59,17 +72,25 @@ Engine::~Engine() {
     // then drop every object without running game hooks.
     for (auto& s : slots_)
         if (s.obj) routines_.stopObject(s.obj.get());
-    live_.clear();
+    live_.items.clear();
+    kindLists_.clear();
     pendingStart_.clear();
     for (auto& s : slots_) s.obj.reset();
-    if (g_engine == this) g_engine = nullptr;
+    // The services go after the objects, whose last hooks may still use them.
+    for (auto& s : services_)
+        if (s) {
+            removeSystem(s.get());
+            s.reset();
+        }
+    g_handleTable[handle_ - 1] = nullptr;
 }
 
-Engine& Engine::current() {
-    assert(g_engine);
-    return *g_engine;
+void Engine::installService(ServiceSlot slot, std::unique_ptr<EngineSystem> s) {
+    auto& at = services_[size_t(slot)];
+    if (at) removeSystem(at.get());
+    at = std::move(s);
+    if (at) addSystem(at.get());
 }
-bool Engine::exists() { return g_engine != nullptr; }
 
 void Engine::seed(uint64_t s) {
     gameRandom_.reseed(s);
@@ -80,7 +101,7 @@ Prefs& Engine::prefs() { return *tracedPrefs_; }
 
 void Engine::setPrefs(Prefs* p) {
     prefs_ = p;
-    tracedPrefs_ = std::make_unique<TracedPrefs>(*this, p ? *p : fallbackPrefs());
+    tracedPrefs_ = std::make_unique<TracedPrefs>(*this, p ? *p : *fallbackPrefs_);
 }
 
 // ---------------------------------------------------------------- the frame
@@ -90,6 +111,7 @@ void Engine::frame(float dt) {
     // 1. a scene load asked for during the previous frame
     applySceneLoad();
     // 2. reports from other threads
+    for (auto* s : systems_) s->collectReports(*this);
     {
         std::deque<std::function<void()>> work;
         {
@@ -111,18 +133,18 @@ void Engine::frame(float dt) {
         physicsAccum_ -= kFixedStep;
         runPendingStarts();
         delta_ = kFixedStep;
-        size_t n = live_.size();
+        size_t n = live_.items.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = live_[i];
+            Component* c = live_.items[i].c;
             if (c && c->started_ && c->enabled && c->gameObject()->activeInHierarchy()) c->fixedUpdate();
         }
         for (auto* s : systems_) s->physicsStep(*this, kFixedStep);
     }
     delta_ = dt;
     // 6. frame ticks
-    size_t n = live_.size();
+    size_t n = live_.items.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
+        Component* c = live_.items[i].c;
         if (c && c->started_ && c->enabled && c->gameObject()->activeInHierarchy()) c->update();
     }
     // 7. timed routines whose waits are over
@@ -171,7 +193,7 @@ GameObject* Engine::allocate(std::string name, GameObject* parent, bool prototyp
     s.obj.reset(new GameObject());
     GameObject* o = s.obj.get();
     o->engine_ = this;
-    o->ref_ = {idx, s.gen};
+    o->ref_ = {idx, s.gen, handle_};
     o->id_ = nextId_++;
     o->name = std::move(name);
     o->prototype_ = prototype;
@@ -188,7 +210,7 @@ GameObject* Engine::createPrototype(std::string name, GameObject* parent) {
 }
 
 GameObject* Engine::resolve(ObjRef r) const {
-    if (r.gen == 0 || r.slot >= slots_.size()) return nullptr;
+    if (r.gen == 0 || r.engine != handle_ || r.slot >= slots_.size()) return nullptr;
     const Slot& s = slots_[r.slot];
     return s.gen == r.gen ? s.obj.get() : nullptr;
 }
@@ -198,7 +220,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (!prototype_) {
-        engine_->live_.push_back(raw);
+        engine_->joinLists(raw);
         engine_->pendingStart_.push_back(raw);
         // A component added to a live, active object is created at once.
         if (activeInHierarchy() && !raw->awoken_) {
@@ -239,7 +261,7 @@ void Engine::cloneTree(const GameObject* src, GameObject* parent,
     for (auto& c : src->components_) {
         auto copy = c->clone();
         copy->object_ = o;
-        live_.push_back(copy.get());
+        joinLists(copy.get());
         pendingStart_.push_back(copy.get());
         o->components_.push_back(std::move(copy));
     }
@@ -352,7 +374,7 @@ void Engine::removeNow(GameObject* o) {
     if (o->traced_) trace_.line("destroy").integer("id", int64_t(o->id_)).str("name", o->templateName_);
     if (GameObject* p = o->parent_.get()) std::erase(p->children_, o->ref_);
     for (auto& c : o->components_) {
-        std::replace(live_.begin(), live_.end(), c.get(), static_cast<Component*>(nullptr));
+        leaveLists(c.get());
         std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
     }
     liveDirty_ = true;
@@ -371,10 +393,50 @@ void Engine::endOfFrame() {
             if (GameObject* o = r.get()) removeNow(o);
     }
     if (liveDirty_) {
-        std::erase(live_, nullptr);
+        live_.compact();
+        for (auto& l : kindLists_)
+            if (l) l->compact();
         std::erase(pendingStart_, nullptr);
         liveDirty_ = false;
     }
+}
+
+const KindList& Engine::kindList(uint32_t id, KindList::Matcher matches) const {
+    if (id < kindLists_.size() && kindLists_[id]) return *kindLists_[id];
+    if (id >= kindLists_.size()) kindLists_.resize(id + 1);
+    auto list = std::make_unique<KindList>();
+    list->matches = matches;
+    for (const KindList::Entry& e : live_.items)
+        if (e.c && matches(e.c)) list->add(e.seq, e.c);
+    kindLists_[id] = std::move(list);
+    // Every concrete kind's membership is worked out again, with the new list.
+    membership_.clear();
+    return *kindLists_[id];
+}
+
+void Engine::joinLists(Component* c) {
+    c->seq_ = nextSeq_++;
+    live_.add(c->seq_, c);
+    auto it = membership_.find(std::type_index(typeid(*c)));
+    if (it == membership_.end()) {
+        std::vector<uint32_t> ids;
+        for (uint32_t i = 0; i < kindLists_.size(); ++i)
+            if (kindLists_[i] && kindLists_[i]->matches(c)) ids.push_back(i);
+        it = membership_.emplace(std::type_index(typeid(*c)), std::move(ids)).first;
+    }
+    for (uint32_t id : it->second) kindLists_[id]->add(c->seq_, c);
+}
+
+void Engine::leaveLists(Component* c) {
+    live_.remove(c->seq_);
+    auto it = membership_.find(std::type_index(typeid(*c)));
+    if (it != membership_.end()) {
+        for (uint32_t id : it->second) kindLists_[id]->remove(c->seq_);
+        return;
+    }
+    // Lists were added since this kind was last seen: ask each of them.
+    for (auto& l : kindLists_)
+        if (l && l->matches(c)) l->remove(c->seq_);
 }
 
 void Engine::deactivated(GameObject* o) {
@@ -412,14 +474,16 @@ void Engine::loadSceneNow(int index) {
 
 namespace {
 // A hook may end either side or even replace the scene, so both are looked up
-// again through their handles before each component is told.
+// again through their handles before each component is told. Only the receiver's
+// own pending destroy stops it: a bullet entering a cube killed earlier in the
+// same step still hits it (the dead cube ignores the hit) and is used up.
 template <class Hook>
 void dispatchContact(GameObject& self, GameObject& other, Hook hook) {
     ObjRef sref = self.ref(), oref = other.ref();
     for (size_t i = 0;; ++i) {
         GameObject* s = sref.get();
         GameObject* o = oref.get();
-        if (!s || !o || s->destroyPending() || o->destroyPending()) return;
+        if (!s || !o || s->destroyPending()) return;
         if (!s->activeInHierarchy() || !o->activeInHierarchy()) return;
         if (i >= s->components().size()) return;
         hook(*s->components()[i], *o);

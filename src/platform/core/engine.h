@@ -1,19 +1,24 @@
 #pragma once
 // The engine: owns the scene objects, runs the frame in a fixed order, keeps game
 // time, timed routines, templates, scene loading and the platform services.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/core/kind_list.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
+#include "platform/core/screen.h"
+#include "platform/core/service.h"
 #include "platform/core/trace.h"
-#include "platform/render/view_math.h"
 
 namespace sky {
 
@@ -25,18 +30,6 @@ struct Template {
     std::string name;
     GameObject* get() const { return proto.get(); }
     explicit operator bool() const { return proto.get() != nullptr; }
-};
-
-// A facility that takes part in the frame (input, physics, animation, drawing).
-class EngineSystem {
-public:
-    virtual ~EngineSystem() = default;
-    virtual void readInput(Engine&) {}
-    virtual void physicsStep(Engine&, float /*dt*/) {}
-    virtual void animate(Engine&, float /*dt*/) {}
-    virtual void draw(Engine&) {}
-    virtual void objectDestroyed(Engine&, GameObject&) {}
-    virtual void sceneUnloaded(Engine&) {}
 };
 
 // Builds scene `index` in the engine (provided by the scene data loader).
@@ -54,9 +47,6 @@ public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
-    // The engine of this process; components reach it through their object.
-    static Engine& current();
-    static bool exists();
 
     // --- the frame, in the order the game relies on ---
     void frame(float dt);
@@ -80,23 +70,28 @@ public:
     void dontDestroyOnLoad(GameObject* o);
     GameObject* resolve(ObjRef r) const;
 
+    // The live components that are a T (its subclasses too), in creation order.
+    // Components created while the loop runs are not visited; those destroyed
+    // while it runs are skipped once they have gone.
+    template <class T>
+    Each<T> each() const {
+        return Each<T>(kindList(kindListId<T>(), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }));
+    }
     template <class T>
     std::vector<T*> findAll() const {
         std::vector<T*> out;
-        for (Component* c : live_)
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (T* t : each<T>()) out.push_back(t);
         return out;
     }
+    // The first active T whose object is not going.
     template <class T>
     T* findFirst() const {
-        for (Component* c : live_)
-            if (auto* t = dynamic_cast<T*>(c))
-                if (t->gameObject()->activeInHierarchy() && !t->gameObject()->destroyPending()) return t;
+        for (T* t : each<T>())
+            if (t->gameObject()->activeInHierarchy() && !t->gameObject()->destroyPending()) return t;
         return nullptr;
     }
     GameObject* findByName(std::string_view name) const;
     size_t liveObjectCount() const;
-    const std::vector<Component*>& liveComponents() const { return live_; }
 
     // --- templates ---
     void addTemplate(const Template& t);
@@ -113,6 +108,24 @@ public:
     RoutineScheduler& routines() { return routines_; }
 
     // --- services ---
+    // The engine owns one service per slot (service.h): the session installs the
+    // backends of its kind of run; a facility fills its empty slot with its
+    // headless backend when first asked (see each facility's `of`). A service takes
+    // part in the frame through its EngineSystem hooks, after the systems added
+    // before it.
+    template <class S>
+    S* find() const {
+        return static_cast<S*>(services_[size_t(S::kSlot)].get());
+    }
+    template <class S>
+    S& install(std::unique_ptr<S> s) {
+        S& ref = *s;
+        installService(S::kSlot, std::move(s));
+        return ref;
+    }
+    void uninstall(ServiceSlot slot) { installService(slot, nullptr); }
+
+    // Facilities owned elsewhere that take part in the frame (the autoplay bot).
     void addSystem(EngineSystem* s) { systems_.push_back(s); }
     void removeSystem(EngineSystem* s) { std::erase(systems_, s); }
     Random& random() { return gameRandom_; }
@@ -121,8 +134,8 @@ public:
     Trace& trace() { return trace_; }
     Prefs& prefs();
     void setPrefs(Prefs* p);  // not owned; null: an in-memory store
-    render::ScreenSize screen() const { return screen_; }
-    void setScreen(render::ScreenSize s) { screen_ = s; }
+    ScreenSize screen() const { return screen_; }
+    void setScreen(ScreenSize s) { screen_ = s; }
     // Hands work from another thread to the logic thread; it runs at the start of
     // the next frame.
     void post(std::function<void()> fn);
@@ -133,7 +146,7 @@ public:
     // --- used by the facilities ---
     void runPendingStarts();
     // Tells every component of `self` about a contact with `other`; skipped when
-    // either is being destroyed or is inactive.
+    // `self` is being destroyed or either is inactive.
     void dispatchTrigger(GameObject& self, GameObject& other);
     void dispatchCollision(GameObject& self, GameObject& other);
     void endOfFrame();
@@ -151,21 +164,34 @@ private:
     void removeNow(GameObject* o);
     void deactivated(GameObject* o);
     void applySceneLoad();
+    void installService(ServiceSlot slot, std::unique_ptr<EngineSystem> s);
+    // Per-kind lists: a component joins the list of every kind it is when it
+    // joins the scene, and leaves them when its object goes.
+    const KindList& kindList(uint32_t id, KindList::Matcher matches) const;
+    void joinLists(Component* c);
+    void leaveLists(Component* c);
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
-    std::vector<Component*> live_;   // components of scene objects, creation order
+    KindList live_;  // components of scene objects, creation order
+    mutable std::vector<std::unique_ptr<KindList>> kindLists_;  // by kindListId
+    // Which lists a component of each concrete kind joins; emptied when a list is added.
+    mutable std::unordered_map<std::type_index, std::vector<uint32_t>> membership_;
+    uint64_t nextSeq_ = 1;
     std::vector<Component*> pendingStart_;
     std::vector<ObjRef> pendingDestroy_;
     std::vector<Template> templates_;
     std::vector<EngineSystem*> systems_;
+    std::array<std::unique_ptr<EngineSystem>, size_t(ServiceSlot::Count)> services_;
+    uint32_t handle_ = 0;  // this engine's number in its objects' handles
     RoutineScheduler routines_;
     Random gameRandom_{1}, visualRandom_{2};
     Trace trace_;
     Prefs* prefs_ = nullptr;
+    std::unique_ptr<Prefs> fallbackPrefs_;  // in memory, when the session sets none
     std::unique_ptr<Prefs> tracedPrefs_;
     SceneSource* scenes_ = nullptr;
-    render::ScreenSize screen_;
+    ScreenSize screen_;
     std::mutex postMutex_;
     std::deque<std::function<void()>> posted_;
     uint64_t nextId_ = 1;

@@ -104,4 +104,16 @@ private:
     bool removals_ = false;
 };
 
+// Inside a routine: resumes, in the resume step of the frame, once `e` has been
+// raised after this wait began. The event may go before it is raised (the
+// routine then waits until its own object ends it).
+inline WaitAwaiter waitForEvent(Event& e) {
+    return waitForFlag([&e](const std::shared_ptr<bool>& flag) {
+        std::weak_ptr<bool> w = flag;
+        e.subscribeWhile(flag, [w] {
+            if (auto f = w.lock()) *f = true;
+        });
+    });
+}
+
 }  // namespace sky

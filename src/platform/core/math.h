@@ -10,6 +10,15 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.0f;
 constexpr float kRad2Deg = 180.0f / kPi;
 
+// Scores and counters that reach the end of the int range stay there instead of
+// wrapping to the other end (which would also be undefined behaviour): tuning
+// data may give any reward, and an endless game may run for ever.
+constexpr int saturatingAdd(int a, int b) {
+    int r = 0;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT32_MAX : INT32_MIN;
+    return r;
+}
+
 struct Vec3 {
     float x = 0, y = 0, z = 0;
 

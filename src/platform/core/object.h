@@ -51,6 +51,7 @@ private:
     friend class Engine;
     friend class GameObject;
     GameObject* object_ = nullptr;
+    uint64_t seq_ = 0;  // creation number, for the engine's live lists
     bool awoken_ = false;
     bool started_ = false;
 };

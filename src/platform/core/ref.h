@@ -1,7 +1,10 @@
 #pragma once
-// Handles between scene objects: a slot and a generation. A handle to an object
-// that has gone (destroyed at the end of a frame) reads as empty, and a freed slot
-// that is reused gets a new generation, so an old handle never finds a new object.
+// Handles between scene objects: an engine, a slot and a generation. A handle to an
+// object that has gone (destroyed at the end of a frame) reads as empty, and a freed
+// slot that is reused gets a new generation, so an old handle never finds a new
+// object. Generations count across every engine of the process, so a handle kept
+// from an engine that has gone (a game's static reference to its manager, in tests)
+// never names an object of a later engine either.
 #include <cstdint>
 
 namespace sky {
@@ -11,7 +14,8 @@ class Component;
 
 struct ObjRef {
     uint32_t slot = 0;
-    uint32_t gen = 0;  // 0 never names a live object
+    uint32_t gen = 0;     // 0 never names a live object
+    uint32_t engine = 0;  // the engine's handle number; 0 names none
 
     GameObject* get() const;
     GameObject* operator->() const { return get(); }

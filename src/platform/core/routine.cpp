@@ -22,6 +22,20 @@ WaitAwaiter waitUntil(std::function<bool()> condition) {
     return WaitAwaiter{std::move(w)};
 }
 
+WaitAwaiter waitUntilGone(ObjRef object) {
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::Gone;
+    w.object = object;
+    return WaitAwaiter{std::move(w)};
+}
+
+WaitAwaiter waitForFlag(std::function<void(const std::shared_ptr<bool>&)> arm) {
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::Flag;
+    w.arm = std::move(arm);
+    return WaitAwaiter{std::move(w)};
+}
+
 void WaitAwaiter::await_suspend(Routine::Handle h) {
     RoutineState* s = h.promise().state;
     s->scheduler->suspended(s, std::move(w));
@@ -37,6 +51,10 @@ void RoutineAwaiter::await_suspend(Routine::Handle h) {
 
 void RoutineScheduler::suspended(RoutineState* s, RoutineWait w) {
     if (w.kind == RoutineWait::Kind::Seconds) w.until = now + w.until;
+    if (w.kind == RoutineWait::Kind::Flag) {
+        w.flag = std::make_shared<bool>(false);
+        if (w.arm) std::exchange(w.arm, {})(w.flag);
+    }
     s->wait = std::move(w);
     s->waitSeq = ++seq_;
 }
@@ -82,6 +100,7 @@ void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& s) {
 void RoutineScheduler::cancel(const std::shared_ptr<RoutineState>& s) {
     if (s->done || s->cancelled) return;
     s->cancelled = true;
+    s->wait = {};  // what it waited for (a condition, an event's flag) goes with it
     if (!s->running) {
         s->handle.destroy();
         s->handle = {};
@@ -117,6 +136,8 @@ void RoutineScheduler::resumeReady(double t) {
             case RoutineWait::Kind::Routine:
                 go = !s->wait.other || s->wait.other->done || s->wait.other->cancelled;
                 break;
+            case RoutineWait::Kind::Gone: go = !s->wait.object.get(); break;
+            case RoutineWait::Kind::Flag: go = !s->wait.flag || *s->wait.flag; break;
         }
         if (go) ready.push_back(s);
     }

@@ -3,7 +3,11 @@
 // its first step at once; `co_await waitFor(s)` suspends for s seconds of game time
 // (waits go on while the game is paused); the routine ends when its object is
 // destroyed or deactivated, or when its component stops all its routines, even
-// from inside the routine itself.
+// from inside the routine itself. A wave or a fade reads as a schedule:
+//   co_await waitFor(2);
+//   GameObject* boss = spawnBoss();
+//   co_await waitUntilGone(boss->ref());   // the boss has fallen
+//   co_await waitForEvent(gm->OnGameUnPaused);  // (event.h)
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -47,10 +51,15 @@ private:
 
 // What a suspended routine waits for.
 struct RoutineWait {
-    enum class Kind : uint8_t { Seconds, NextFrame, Until, Routine } kind = Kind::NextFrame;
+    enum class Kind : uint8_t { Seconds, NextFrame, Until, Routine, Gone, Flag } kind = Kind::NextFrame;
     double until = 0;                 // game time to resume at
     std::function<bool()> condition;  // for Until
     std::shared_ptr<RoutineState> other;  // for Routine: wait for that one to end
+    ObjRef object;                    // for Gone: wait until it reads as empty
+    // For Flag: resumes once something set it; whoever sets it holds it weakly, so
+    // it goes when the wait is over.
+    std::shared_ptr<bool> flag;
+    std::function<void(const std::shared_ptr<bool>&)> arm;  // for Flag: run as the routine suspends
 };
 
 struct RoutineState {
@@ -90,6 +99,12 @@ struct WaitAwaiter {
 WaitAwaiter waitFor(double seconds);
 WaitAwaiter nextFrame();
 WaitAwaiter waitUntil(std::function<bool()> condition);
+// Resumes once the object is gone: from the frame after the one it was destroyed
+// in (at once, at the next resume, when it is gone already).
+WaitAwaiter waitUntilGone(ObjRef object);
+// Resumes once `arm`'s flag is set; `arm` receives the flag as the routine
+// suspends and should keep it only weakly. The base of waitForEvent (event.h).
+WaitAwaiter waitForFlag(std::function<void(const std::shared_ptr<bool>&)> arm);
 
 // Awaiting a started routine resumes when it ends; the result tells whether it
 // finished (true) or was stopped (false).

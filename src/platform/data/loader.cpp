@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/core/fields.h"
+#include "platform/data/checked_json.h"
 #include "platform/data/game_data.h"
 
 namespace sky::data {
@@ -33,36 +34,39 @@ std::string typeName(const json& j) {
     }
 }
 
-// Byte offset to "line L, column C" for parse errors.
-std::string position(const std::string& text, size_t byte) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
+// Ours are a few kilobytes; the caps keep a careless or hostile file from taking
+// the memory or the stack, and the depth cap also bounds the object paths that
+// errors quote (a child is two levels: its parent's "children" array and itself).
+constexpr size_t kMaxFileBytes = 8u << 20;
+constexpr int kMaxDepth = 64;
 
+// Every file goes through the shape check (size, depth, duplicate keys, syntax)
+// before the library builds a document, so nothing the library throws escapes.
 json parseText(const std::string& text, const std::string& label) {
+    if (text.size() > kMaxFileBytes) throw DataError(label + ": larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    if (std::string problem = checkJson(text, kMaxDepth); !problem.empty()) throw DataError(label + ": " + problem);
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw DataError(label + ": not valid JSON at " + position(text, e.byte > 0 ? e.byte - 1 : 0));
     } catch (const json::exception& e) {
-        throw DataError(label + ": not readable JSON (" + std::string(e.what()) + ")");
+        throw DataError(label + ": not readable JSON (" + excerpt(e.what(), 120) + ")");
     }
 }
 
 std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw DataError(p.string() + ": cannot be read");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text, error;
+    if (!readFileLimited(p, kMaxFileBytes, text, error)) throw DataError(p.string() + ": " + error);
+    return text;
+}
+
+// A scene named by game.json must stay inside the data folder: a plain relative
+// path without "..", so a data folder cannot read (or report on) files elsewhere.
+std::filesystem::path insideDataFolder(const std::filesystem::path& dir, const std::string& name,
+                                       const std::string& label) {
+    std::filesystem::path rel(name);
+    bool ok = !name.empty() && name.find('\0') == std::string::npos && rel.is_relative() && !rel.has_root_name();
+    for (const auto& part : rel) ok = ok && part != "..";
+    if (!ok) throw DataError(label + ": scene file \"" + excerpt(name) + "\" is not a file inside the data folder");
+    return dir / rel;
 }
 
 }  // namespace
@@ -509,7 +513,8 @@ void GameData::resolve() {
 void GameData::loadFolder(const std::filesystem::path& dir) {
     namespace fs = std::filesystem;
     fs::path manifest = dir / "game.json";
-    if (!fs::exists(manifest)) throw DataError(manifest.string() + ": missing (is --data the game's data folder?)");
+    if (std::error_code ec; !fs::exists(manifest, ec))
+        throw DataError(manifest.string() + ": missing (is --data the game's data folder?)");
     std::string mtext = readFile(manifest);
     json m = parseText(mtext, manifest.string());
     if (!m.is_object() || !m.contains("scenes") || !m["scenes"].is_array())
@@ -538,7 +543,7 @@ void GameData::loadFolder(const std::filesystem::path& dir) {
     int index = 0;
     for (auto& s : m["scenes"]) {
         if (!s.is_string()) throw DataError(manifest.string() + ": \"scenes\" must list file names");
-        fs::path p = dir / s.get<std::string>();
+        fs::path p = insideDataFolder(dir, s.get<std::string>(), manifest.string());
         addSceneText(index++, readFile(p), p.string());
     }
     resolve();

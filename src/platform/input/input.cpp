@@ -8,12 +8,6 @@ namespace sky::input {
 
 namespace {
 RegisterComponent<UiHitArea> regArea;
-
-// The scene's hit areas, kept by handle so a destroyed one simply drops out.
-std::vector<Ref<UiHitArea>>& sceneAreas() {
-    static std::vector<Ref<UiHitArea>> list;
-    return list;
-}
 }  // namespace
 
 const char* phaseName(TouchPhase p) {
@@ -27,20 +21,16 @@ const char* phaseName(TouchPhase p) {
     return "?";
 }
 
-Input& Input::instance() {
-    static Input in;
-    return in;
-}
-
-void Input::install(Engine& e) {
-    e.removeSystem(this);
-    e.addSystem(this);
-    reset();
-    uiRects_.clear();
+Input& Input::of(Engine& e) {
+    if (Input* in = e.find<Input>()) return *in;
+    return e.install(std::make_unique<Input>(e));
 }
 
 void Input::reset() {
     touches_.clear();
+    game_.clear();
+    overlayFingers_.clear();
+    overlay_ = false;
     fed_.clear();
     back_ = backFed_ = false;
 }
@@ -52,6 +42,19 @@ void Input::feedTouch(int fingerId, TouchPhase phase, float x, float y) {
 void Input::feedTouchEnd(int fingerId, TouchPhase phase) { fed_.push_back({fingerId, phase, 0, 0, true}); }
 
 void Input::feedBack() { backFed_ = true; }
+
+void Input::cancelAll() {
+    // The fingers down once what was fed so far is read.
+    std::vector<int> down;
+    for (const Touch& t : touches_)
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled) down.push_back(t.fingerId);
+    for (const Fed& f : fed_) {
+        if (f.phase == TouchPhase::Began && std::find(down.begin(), down.end(), f.finger) == down.end())
+            down.push_back(f.finger);
+        if (f.phase == TouchPhase::Ended || f.phase == TouchPhase::Cancelled) std::erase(down, f.finger);
+    }
+    for (int f : down) feedTouchEnd(f, TouchPhase::Cancelled);
+}
 
 Touch* Input::find(int finger) {
     for (auto& t : touches_)
@@ -105,6 +108,26 @@ void Input::readInput(Engine&) {
     fed_ = std::move(later);
     back_ = backFed_;
     backFed_ = false;
+    sortOut();
+}
+
+void Input::setOverlayHold(bool holds) {
+    // A back key of this frame went to the overlay, even if it lets go now.
+    if (overlay_ && !holds) back_ = false;
+    overlay_ = holds;
+    sortOut();
+}
+
+void Input::sortOut() {
+    std::erase_if(overlayFingers_, [&](int f) { return find(f) == nullptr; });
+    if (overlay_)
+        for (const Touch& t : touches_)
+            if (std::find(overlayFingers_.begin(), overlayFingers_.end(), t.fingerId) == overlayFingers_.end())
+                overlayFingers_.push_back(t.fingerId);
+    game_.clear();
+    for (const Touch& t : touches_)
+        if (std::find(overlayFingers_.begin(), overlayFingers_.end(), t.fingerId) == overlayFingers_.end())
+            game_.push_back(t);
 }
 
 void Input::sceneUnloaded(Engine&) {
@@ -112,8 +135,8 @@ void Input::sceneUnloaded(Engine&) {
     uiRects_.clear();
 }
 
-Vec3 Input::screenToWorldPoint(Vec3 p) {
-    Camera* cam = Camera::main();
+Vec3 Input::screenToWorldPoint(Vec3 p) const {
+    Camera* cam = Camera::main(engine_);
     return cam ? cam->screenToWorldPoint(p) : p;
 }
 
@@ -130,10 +153,7 @@ std::vector<std::string> Input::uiElementsAt(float x, float y) const {
     std::vector<std::string> out;
     for (auto& r : uiRects_)
         if (r.rect.contains(x, y)) out.push_back(r.name);
-    auto& areas = sceneAreas();
-    std::erase_if(areas, [](const Ref<UiHitArea>& a) { return !a; });
-    for (auto& a : areas) {
-        UiHitArea* h = a.get();
+    for (UiHitArea* h : engine_.each<UiHitArea>()) {
         if (!h->isActiveAndEnabled() || h->gameObject()->destroyPending()) continue;
         if (h->rect(h->engine().screen()).contains(x, y)) out.push_back(h->gameObject()->name);
     }
@@ -146,10 +166,8 @@ void UiHitArea::define(Kind<UiHitArea>& f) {
     f.field("x", &UiHitArea::x).field("y", &UiHitArea::y).field("width", &UiHitArea::width).field("height", &UiHitArea::height);
 }
 
-void UiHitArea::awake() { sceneAreas().push_back(this); }
-
-ScreenRect UiHitArea::rect(render::ScreenSize screen) const {
-    float sx = float(screen.width) / 540.f, sy = float(screen.height) / 960.f;
+ScreenRect UiHitArea::rect(ScreenSize screen) const {
+    const auto [sx, sy] = referenceScale(screen);
     return {x * sx, y * sy, width * sx, height * sy};
 }
 

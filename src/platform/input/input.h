@@ -5,9 +5,9 @@
 // readInput hook, step 3 of the frame) turns what was fed since the last frame into
 // this frame's state, so every component sees the same touches for the whole frame.
 //
-// Feeding (the headless script now, the window backend's mouse, finger and key
-// events later):
-//   input::Input& in = input::Input::instance();
+// Feeding (the headless script's touch commands, the window backend's mouse,
+// finger and key events, passed on raw as they come):
+//   input::Input& in = input::Input::of(engine);
 //   in.feedTouch(finger, TouchPhase::Began, x, y);   // a finger goes down
 //   in.feedTouch(finger, TouchPhase::Moved, x, y);   // it moves
 //   in.feedTouch(finger, TouchPhase::Ended, x, y);   // it lifts (Cancelled: the OS took it)
@@ -26,8 +26,7 @@
 // - touches keep the order in which their fingers went down: touch(0) is the
 //   finger that has been down longest.
 //
-// Install the facility into an engine once (a session does it for every run):
-//   input::Input::instance().install(engine);
+// Each engine has its own input, made the first time it is asked for.
 #include <string>
 #include <vector>
 
@@ -54,28 +53,40 @@ struct ScreenRect {
 
 class Input final : public EngineSystem {
 public:
-    static Input& instance();
-
-    // Makes this facility part of `e`'s frame and starts it from a clean state.
-    void install(Engine& e);
+    static constexpr ServiceSlot kSlot = ServiceSlot::Input;
+    // The engine's input; the first call makes it part of the engine's frame.
+    static Input& of(Engine& e);
+    explicit Input(Engine& e) : engine_(e) {}
 
     // --- feeding, from the platform side ---
     void feedTouch(int fingerId, TouchPhase phase, float x, float y);
     // Ends the finger at its last position.
     void feedTouchEnd(int fingerId, TouchPhase phase = TouchPhase::Ended);
     void feedBack();
-    // Drops every finger and pending event (a window losing its touch device).
+    // Every finger down, or going down, is cancelled (the window lost the focus).
+    void cancelAll();
+    // Drops every finger and pending event.
     void reset();
 
     // --- what the game reads in this frame ---
-    int touchCount() const { return int(touches_.size()); }
+    int touchCount() const { return int(game_.size()); }
     // index 0 .. touchCount() - 1
-    const Touch& touch(int index) const { return touches_.at(size_t(index)); }
-    bool backKeyDown() const { return back_; }
+    const Touch& touch(int index) const { return game_.at(size_t(index)); }
+    bool backKeyDown() const { return back_ && !overlay_; }
+
+    // --- a full-screen overlay (an advertisement) ---
+    // While an overlay holds the input, touches and the back key reach only it: the
+    // game sees none. A finger that was down while it held stays the overlay's
+    // until it lifts, so the game never sees half a gesture.
+    void setOverlayHold(bool holds);
+    bool overlayHolds() const { return overlay_; }
+    // This frame's touches and back key, for the overlay while it holds.
+    const std::vector<Touch>& overlayTouches() const { return overlay_ ? touches_ : none_; }
+    bool overlayBack() const { return back_ && overlay_; }
 
     // The main camera's screen point (x, y in pixels) at `depth` in front of it, in
     // world units. Without a main camera the point comes back unchanged.
-    static Vec3 screenToWorldPoint(Vec3 screenPoint);
+    Vec3 screenToWorldPoint(Vec3 screenPoint) const;
 
     // --- the UI hit test ---
     // Until the UI layer arrives, UI elements are named screen rectangles: those
@@ -92,7 +103,6 @@ public:
     void sceneUnloaded(Engine& e) override;
 
 private:
-    Input() = default;
     struct Fed {
         int finger;
         TouchPhase phase;
@@ -100,8 +110,14 @@ private:
         bool keepPosition;
     };
     Touch* find(int finger);
+    void sortOut();  // which of this frame's touches the game sees
 
-    std::vector<Touch> touches_;  // this frame's
+    Engine& engine_;
+    std::vector<Touch> touches_;  // this frame's, every finger
+    std::vector<Touch> game_;     // this frame's, those the game sees
+    std::vector<int> overlayFingers_;
+    const std::vector<Touch> none_;
+    bool overlay_ = false;
     std::vector<Fed> fed_;        // since the last input step
     struct NamedRect {
         std::string name;
@@ -124,8 +140,7 @@ public:
     // engine's screen when tested.
     float x = 0, y = 0, width = 0, height = 0;
 
-    void awake() override;
-    ScreenRect rect(render::ScreenSize screen) const;
+    ScreenRect rect(ScreenSize screen) const;
 };
 
 }  // namespace sky::input

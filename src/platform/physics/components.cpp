@@ -11,12 +11,6 @@ RegisterComponent<BoxCollider> regBox;
 RegisterComponent<SphereCollider> regSphere;
 RegisterComponent<Rigidbody> regBody;
 
-// One physics system per engine, alive while that engine has colliders.
-std::vector<PhysicsSystem*>& systems() {
-    static std::vector<PhysicsSystem*> list;
-    return list;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- colliders
@@ -125,25 +119,20 @@ void Rigidbody::setAngularVelocity(Vec3 w) {
 
 // ---------------------------------------------------------------- the system
 
-PhysicsSystem* PhysicsSystem::find(const Engine& e) {
-    for (PhysicsSystem* s : systems())
-        if (&s->engine_ == &e) return s;
-    return nullptr;
-}
-
 PhysicsSystem& PhysicsSystem::of(Engine& e) {
     if (PhysicsSystem* s = find(e)) return *s;
-    return *new PhysicsSystem(e);
+    return e.install(std::make_unique<PhysicsSystem>(e));
 }
 
-PhysicsSystem::PhysicsSystem(Engine& e) : engine_(e) {
-    systems().push_back(this);
-    engine_.addSystem(this);
-}
+PhysicsSystem::PhysicsSystem(Engine& e) : engine_(e), world_(std::make_unique<physics::World>()) {}
 
+// Colliders still here (the engine going) forget their world.
 PhysicsSystem::~PhysicsSystem() {
-    engine_.removeSystem(this);
-    std::erase(systems(), this);
+    for (Collider* c : colliders_)
+        if (c) {
+            c->system_ = nullptr;
+            c->body_ = {};
+        }
 }
 
 void PhysicsSystem::add(Collider* c) {
@@ -161,16 +150,22 @@ void PhysicsSystem::add(Collider* c) {
 }
 
 // The last collider of the engine takes the world with it: the next scene's colliders
-// find a fresh one. Objects go at the end of a frame or at a scene load, never inside a
-// physics step, so the engine is not walking its systems when this one leaves.
+// find a fresh one, numbered from the start again. Objects go at the end of a frame or
+// at a scene load, never inside a physics step, so no step is using the world.
 void PhysicsSystem::remove(Collider* c) {
-    world_.remove(c->body_);
+    world_->remove(c->body_);
     colliders_[c->index_] = nullptr;
     freeIndices_.push_back(c->index_);
     c->system_ = nullptr;
     c->body_ = {};
-    if (--live_ == 0) delete this;
+    if (--live_ == 0) {
+        world_ = std::make_unique<physics::World>();
+        colliders_.clear();
+        freeIndices_.clear();
+    }
 }
+
+bool PhysicsSystem::touches(const Collider* c) { return c->enabled && c->gameObject()->activeInHierarchy(); }
 
 bool PhysicsSystem::takesPart(const Collider* c) {
     GameObject* o = c->gameObject();
@@ -213,43 +208,44 @@ void PhysicsSystem::sync(Collider& c) {
     }
 
     if (!c.body_.valid()) {
-        c.body_ = world_.add(d, pose);
+        c.body_ = world_->add(d, pose);
         c.lastEnabled_ = true;
     } else {
-        if (!(d == c.lastDesc_)) world_.setDesc(c.body_, d);
-        if (!(pose == c.lastPose_)) world_.setTransform(c.body_, pose);
+        if (!(d == c.lastDesc_)) world_->setDesc(c.body_, d);
+        if (!(pose == c.lastPose_)) world_->setTransform(c.body_, pose);
     }
     c.lastDesc_ = d;
     c.lastPose_ = pose;
     if (on != c.lastEnabled_) {
-        world_.setEnabled(c.body_, on);
+        world_->setEnabled(c.body_, on);
         c.lastEnabled_ = on;
     }
 
     if (rb) {
-        if (rb->setVelocity_) world_.setVelocity(c.body_, rb->velocity_);
-        if (rb->setAngular_) world_.setAngularVelocity(c.body_, rb->angular_);
-        if (!(rb->force_ == Vec3{})) world_.addForce(c.body_, rb->force_);
-        if (!(rb->torque_ == Vec3{})) world_.addTorque(c.body_, rb->torque_);
+        if (rb->setVelocity_) world_->setVelocity(c.body_, rb->velocity_);
+        if (rb->setAngular_) world_->setAngularVelocity(c.body_, rb->angular_);
+        if (!(rb->force_ == Vec3{})) world_->addForce(c.body_, rb->force_);
+        if (!(rb->torque_ == Vec3{})) world_->addTorque(c.body_, rb->torque_);
         rb->setVelocity_ = rb->setAngular_ = false;
         rb->force_ = rb->torque_ = {};
     }
 }
 
 void PhysicsSystem::physicsStep(Engine&, float dt) {
+    if (live_ == 0) return;  // no world to step until the scene has a collider
     // Colliders created during this pass (none are: sync runs no game code) would
     // simply wait for the next step.
     size_t n = colliders_.size();
     for (size_t i = 0; i < n; ++i)
         if (Collider* c = colliders_[i]) sync(*c);
 
-    world_.step(dt);
+    world_->step(dt);
 
     // Moving bodies carry their objects along.
     for (size_t i = 0; i < n; ++i) {
         Collider* c = colliders_[i];
         if (!c || !c->body_.valid() || !c->lastDesc_.hasBody || c->lastDesc_.kinematic || !c->lastEnabled_) continue;
-        physics::Transform t = world_.transform(c->body_);
+        physics::Transform t = world_->transform(c->body_);
         if (t.position == c->lastPose_.position && t.rotation == c->lastPose_.rotation) continue;
         GameObject& o = *c->gameObject();
         o.setPosition(t.position);
@@ -267,19 +263,21 @@ void PhysicsSystem::physicsStep(Engine&, float dt) {
 // one enemy in this step passes the next.
 void PhysicsSystem::dispatch() {
     // The list stays valid while hooks run: they cannot step the world.
-    const std::vector<physics::Contact>& entered = world_.entered();
+    const std::vector<physics::Contact>& entered = world_->entered();
     for (const physics::Contact& k : entered) {
         Collider* a = k.userA < colliders_.size() ? colliders_[k.userA] : nullptr;
         Collider* b = k.userB < colliders_.size() ? colliders_[k.userB] : nullptr;
         if (!a || !b || !(a->body_ == k.a) || !(b->body_ == k.b)) continue;
         GameObject& oa = *a->gameObject();
         GameObject& ob = *b->gameObject();
-        if (!takesPart(a) || !takesPart(b)) continue;
+        // A side whose destroy is pending is not told (the engine skips it) but
+        // still touches the other side.
+        if (!touches(a) || !touches(b)) continue;
         if (k.trigger)
             engine_.dispatchTrigger(oa, ob);
         else
             engine_.dispatchCollision(oa, ob);
-        if (!takesPart(a) || !takesPart(b)) continue;
+        if (!touches(a) || !touches(b)) continue;
         if (k.trigger)
             engine_.dispatchTrigger(ob, oa);
         else

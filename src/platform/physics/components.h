@@ -106,36 +106,41 @@ private:
     Vec3 velocity_, angular_;  // given before the body exists
 };
 
-// The engine's physics: one world for the colliders of the engine's objects, created
-// with the first collider and dropped with the last, so each scene starts afresh.
+// The engine's physics service: one world for the colliders of the engine's objects,
+// made afresh when the last collider goes, so each scene starts with a new one. The
+// same world serves every kind of run (a headless run must meet the same contacts).
 class PhysicsSystem final : public EngineSystem {
 public:
+    static constexpr ServiceSlot kSlot = ServiceSlot::Physics;
+    // The engine's physics; the first call makes it part of the engine's frame.
     static PhysicsSystem& of(Engine& e);
-    static PhysicsSystem* find(const Engine& e);  // null before the first collider
+    static PhysicsSystem* find(const Engine& e) { return e.find<PhysicsSystem>(); }
+    explicit PhysicsSystem(Engine& e);
+    ~PhysicsSystem() override;
 
     // Bodies at most this large (half extent or radius, scale applied) that are
     // triggers without a dynamic body are checked without a body of their own; their
     // contacts are the same as a trigger volume's.
     static constexpr float kFastTriggerSize = 0.5f;
 
-    physics::World& world() { return world_; }
-    void setGravity(Vec3 g) { world_.setGravity(g); }
+    physics::World& world() { return *world_; }
+    void setGravity(Vec3 g) { world_->setGravity(g); }
+    size_t colliderCount() const { return live_; }
 
     void physicsStep(Engine& e, float dt) override;
 
 private:
     friend class Collider;
     friend class Rigidbody;
-    explicit PhysicsSystem(Engine& e);
-    ~PhysicsSystem() override;
     void add(Collider* c);
     void remove(Collider* c);
     void sync(Collider& c);
     void dispatch();
     static bool takesPart(const Collider* c);
+    static bool touches(const Collider* c);  // in contacts, destroy pending or not
 
     Engine& engine_;
-    physics::World world_;
+    std::unique_ptr<physics::World> world_;
     std::vector<Collider*> colliders_;  // by index; null where one has gone
     std::vector<uint32_t> freeIndices_;
     size_t live_ = 0;

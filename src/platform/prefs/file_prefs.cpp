@@ -1,17 +1,24 @@
-// The preference file and its writer thread.
+// The records file and its writer thread.
 //
-// File format, version 1:
-//   {"version": 1, "values": {"best": 12, "cubes": 340, ...}}
+// File format, version 1, written on one line:
+//   {"values":{"best":12,"cubes":340,...},"version":1}
 // Every value is a JSON integer within the 32-bit signed range. Other members
-// next to "version" and "values" are ignored.
+// next to "version" and "values" are ignored, and so are keys the game does not
+// store (FilePrefsOptions::keys): they are dropped at the next save.
 //
 // A file with any other "version" (a newer game that was downgraded, or a file
-// written by something else) is treated like a damaged one: it is renamed aside
+// written by something else) is treated like a damaged one: it is set aside
 // with a warning and the store starts empty. We cannot know what a future
 // version's values mean, and overwriting it would silently lose the player's
 // records; set aside, they can still be recovered by hand or by that version.
+//
+// Files next to the records file: <file>.lock (the advisory lock, left in place
+// for good: removing a lock file races with the next game taking it),
+// <file>.tmp-<random> (a save in progress; one left by a killed game is removed
+// by the next game that holds the lock) and <file>.bad-N (set-aside files).
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,9 +29,11 @@
 #include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <system_error>
 #include <thread>
 
+#include "platform/data/checked_json.h"
 #include "platform/prefs/prefs.h"
 
 namespace sky {
@@ -42,57 +51,32 @@ constexpr int kFormatVersion = 1;
 constexpr auto kGatherWrites = std::chrono::milliseconds(200);
 // After a failed save (disk full, directory not writable) try again this often.
 constexpr auto kRetryAfterFailure = std::chrono::seconds(1);
-// Ours is a few hundred bytes; anything far larger is not our file.
-constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+// Ours is one line of a few hundred bytes at most; anything far larger is not
+// our file, and a reader with a cap never has to hold it.
+constexpr size_t kMaxFileBytes = 64 * 1024;
+// Ours is two levels deep ({"values": {...}}); a little room for hand edits.
+constexpr int kMaxDepth = 8;
 
-using Values = std::map<std::string, int32_t, std::less<>>;
+using Values = PrefsValues;
 
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-// A JSON fragment short enough to quote in a one-line warning.
+// A JSON fragment short enough to quote in a one-line warning. The depth cap
+// keeps the value shallow, so dumping it cannot run deep.
 std::string quote(const json& value) {
     std::string s = value.dump(-1, ' ', false, json::error_handler_t::replace);
     if (s.size() > 40) s = s.substr(0, 37) + "...";
     return s;
 }
 
-enum class Read { Missing, Ok, Bad };
-
-Read readWhole(const fs::path& file, std::string& text, std::string& problem) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        int err = errno;
-        // No file there (or a parent that is not a directory): a fresh install.
-        if (err == ENOENT || err == ENOTDIR) return Read::Missing;
-        problem = "cannot open: " + errnoText(err);
-        return Read::Bad;
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        problem = "not a regular file";
-        return Read::Bad;
-    }
-    text.clear();
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = "cannot read: " + errnoText(errno);
-            ::close(fd);
-            return Read::Bad;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
-        if (text.size() > kMaxFileBytes) {
-            problem = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
-            ::close(fd);
-            return Read::Bad;
-        }
-    }
-    ::close(fd);
-    return Read::Ok;
+// What stands at the path, for the warning: "a directory", "a FIFO", ...
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "not a regular file";
 }
 
 bool toInt32(const json& v, int32_t& out) {
@@ -112,81 +96,59 @@ bool toInt32(const json& v, int32_t& out) {
     return false;  // floats (even 2.0), strings, booleans, null, arrays, objects
 }
 
-// Fills `values` with every valid entry; `problem` stays empty for a good file.
-void parse(const std::string& text, Values& values, std::string& problem) {
+}  // namespace
+
+// Fills `values` with every valid entry of a known key; `problem` stays empty
+// for a good file. Never throws: the shape check runs first, and what the
+// library could still throw is reported as damage.
+void parsePrefsText(const std::string& text, const PrefsKeySet& known, Values& values, std::string& problem) {
     if (text.empty()) {
         problem = "empty file";
         return;
     }
-    json doc;
+    if (std::string shape = data::checkJson(text, kMaxDepth); !shape.empty()) {
+        problem = shape;
+        return;
+    }
     try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        if (auto at = what.find("] "); what.rfind("[json.exception", 0) == 0 && at != std::string::npos)
-            what = what.substr(at + 2);
-        problem = "not valid JSON (" + what + ")";
-        return;
-    }
-    if (!doc.is_object()) {
-        problem = "not a JSON object";
-        return;
-    }
-    auto version = doc.find("version");
-    if (version == doc.end()) {
-        problem = "no \"version\"";
-        return;
-    }
-    if (!version->is_number_integer() || *version != kFormatVersion) {
-        problem = "unsupported version " + quote(*version) + " (this game reads version " +
-                  std::to_string(kFormatVersion) + ")";
-        return;
-    }
-    auto entries = doc.find("values");
-    if (entries == doc.end() || !entries->is_object()) {
-        problem = "no \"values\" object";
-        return;
-    }
-    size_t bad = 0;
-    for (const auto& [key, value] : entries->items()) {
-        int32_t v = 0;
-        if (toInt32(value, v)) {
-            values[key] = v;
-        } else if (bad++ == 0) {
-            problem = "value of " + quote(key) + " is not a 32-bit integer: " + quote(value);
+        json doc = json::parse(text);
+        if (!doc.is_object()) {
+            problem = "not a JSON object";
+            return;
         }
+        auto version = doc.find("version");
+        if (version == doc.end()) {
+            problem = "no \"version\"";
+            return;
+        }
+        if (!version->is_number_integer() || *version != kFormatVersion) {
+            problem = "unsupported version " + quote(*version) + " (this game reads version " +
+                      std::to_string(kFormatVersion) + ")";
+            return;
+        }
+        auto entries = doc.find("values");
+        if (entries == doc.end() || !entries->is_object()) {
+            problem = "no \"values\" object";
+            return;
+        }
+        size_t bad = 0;
+        for (const auto& [key, value] : entries->items()) {
+            if (!known.count(key)) continue;
+            int32_t v = 0;
+            if (toInt32(value, v)) {
+                values[key] = v;
+            } else if (bad++ == 0) {
+                problem = "value of " + quote(key) + " is not a 32-bit integer: " + quote(value);
+            }
+        }
+        if (bad > 1) problem += " (and " + std::to_string(bad - 1) + " more bad values)";
+    } catch (const json::exception& e) {
+        values.clear();
+        problem = "not readable JSON: " + data::excerpt(e.what(), 120);
     }
-    if (bad > 1) problem += " (and " + std::to_string(bad - 1) + " more bad values)";
 }
 
-// Renames `file` to file.bad-N with the first N that is free; an earlier
-// set-aside file is never replaced.
-bool setAside(const fs::path& file, fs::path& moved, std::string& error) {
-    for (int n = 1; n <= 100000; ++n) {
-        fs::path candidate = file;
-        candidate += ".bad-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
-            moved = candidate;
-            return true;
-        }
-        int err = errno;
-        if (err == EEXIST) continue;
-        if (err == EINVAL || err == ENOSYS) {
-            // A file system without a no-replace rename: check, then rename.
-            struct stat st{};
-            if (::lstat(candidate.c_str(), &st) == 0) continue;
-            if (::rename(file.c_str(), candidate.c_str()) == 0) {
-                moved = candidate;
-                return true;
-            }
-            err = errno;
-        }
-        error = errnoText(err);
-        return false;
-    }
-    error = "too many set-aside files";
-    return false;
-}
+namespace {
 
 void syncDirectory(const fs::path& dir, std::string* error) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -198,10 +160,10 @@ void syncDirectory(const fs::path& dir, std::string* error) {
     ::close(fd);
 }
 
-bool writeAll(int fd, const std::string& text) {
+bool writeAll(int fd, const char* data, size_t size) {
     size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    while (done < size) {
+        ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         done += static_cast<size_t>(n);
@@ -209,44 +171,82 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
+fs::path folderOf(const fs::path& file) {
+    fs::path dir = file.parent_path();
+    return dir.empty() ? fs::path(".") : dir;
+}
+
+// Creates the records' folder and its missing parents, each made durable.
+bool makeFolder(const fs::path& dir, std::string& error) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    std::vector<fs::path> made;
+    for (fs::path p = dir; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        made.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    fs::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create " + dir.string() + ": " + ec.message();
+        return false;
+    }
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        syncDirectory(it->parent_path().empty() ? fs::path(".") : it->parent_path(), nullptr);
+    return true;
+}
+
+// A name no other save, game or planted file holds: opened with O_EXCL, which
+// also refuses a symbolic link of that name, dangling or not.
+int createTemp(const fs::path& file, fs::path& tmp, std::string& error) {
+    static std::mutex m;
+    static std::mt19937_64 rng{std::random_device{}() ^ uint64_t(::getpid()) << 32};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t r;
+        {
+            std::lock_guard lock(m);
+            r = rng();
+        }
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(r));
+        tmp = file;
+        tmp += suffix;
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) {
+            error = "create " + tmp.string() + ": " + errnoText(errno);
+            return -1;
+        }
+    }
+    error = "create " + file.string() + ".tmp-*: no free name";
+    return -1;
+}
+
 // Replaces `file` by `text` so that a kill or power loss at any instant
 // leaves the old or the new complete file: temp file in the same directory,
 // fsync, rename over the target, fsync the directory.
-bool saveFile(const fs::path& file, const std::string& text, std::string& error) {
-    fs::path dir = file.parent_path();
-    if (dir.empty()) dir = ".";
+bool saveFile(const fs::path& file, const std::string& text, const std::function<void()>& duringSave,
+              std::string& error) {
+    const fs::path dir = folderOf(file);
+    if (!makeFolder(dir, error)) return false;
 
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
-        // Remember which levels we create so their entries can be made durable too.
-        std::vector<fs::path> made;
-        for (fs::path p = dir; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
-            made.push_back(p);
-            if (p == p.parent_path()) break;
-        }
-        fs::create_directories(dir, ec);
-        if (ec) {
-            error = "cannot create " + dir.string() + ": " + ec.message();
-            return false;
-        }
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            syncDirectory(it->parent_path().empty() ? fs::path(".") : it->parent_path(), nullptr);
-    }
-
-    fs::path tmp = file;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "create " + tmp.string() + ": " + errnoText(errno);
-        return false;
-    }
+    fs::path tmp;
+    int fd = createTemp(file, tmp, error);
+    if (fd < 0) return false;
     const char* step = nullptr;
     int err = 0;
-    if (!writeAll(fd, text))
+    if (!writeAll(fd, text.data(), text.size()))
         step = "write", err = errno;
     else if (::fsync(fd) != 0)
         step = "fsync", err = errno;
     if (::close(fd) != 0 && !step) step = "close", err = errno;
+    if (!step && duringSave) duringSave();
+    // Something that is not a regular file may have appeared at the path since
+    // the start (rename would replace a device node or a FIFO): leave it.
+    if (struct stat st{}; !step && ::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::unlink(tmp.c_str());
+        error = file.string() + " is now " + kindOf(st.st_mode) + ", not replacing it";
+        return false;
+    }
     if (!step && ::rename(tmp.c_str(), file.c_str()) != 0) step = "rename", err = errno;
     if (step) {
         ::unlink(tmp.c_str());
@@ -263,23 +263,95 @@ bool saveFile(const fs::path& file, const std::string& text, std::string& error)
     return true;
 }
 
-std::string serialize(const Values& values) {
+// Gives the damaged file open as `fd` a second name, file.bad-N with the first
+// N that is free (an earlier set-aside file is never replaced), and makes that
+// name durable. The damaged file itself stays at its path until the good copy
+// replaces it, so a kill in between finds it there again and loses nothing.
+// A hard link costs no space; where links are not possible, the bytes are copied.
+bool setAside(int fd, const fs::path& file, fs::path& aside, std::string& error) {
+    const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+    bool linksWork = true;
+    for (int n = 1; n <= 100000; ++n) {
+        aside = file;
+        aside += ".bad-" + std::to_string(n);
+        if (linksWork) {
+            if (::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                syncDirectory(folderOf(file), nullptr);
+                return true;
+            }
+            if (errno == EEXIST) continue;
+            linksWork = false;  // no /proc, no hard links here, or not allowed: copy
+        }
+        int out = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+        if (out < 0 && errno == EEXIST) continue;
+        if (out < 0) {
+            error = "create " + aside.filename().string() + ": " + errnoText(errno);
+            return false;
+        }
+        bool ok = true;
+        char buf[65536];
+        for (off_t at = 0;;) {
+            ssize_t got = ::pread(fd, buf, sizeof buf, at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            if (!writeAll(out, buf, size_t(got))) {
+                ok = false;
+                break;
+            }
+            at += got;
+        }
+        if (ok && ::fsync(out) != 0) ok = false;
+        int err = errno;
+        ::close(out);
+        if (!ok) {
+            ::unlink(aside.c_str());
+            error = "copy to " + aside.filename().string() + ": " + errnoText(err);
+            return false;
+        }
+        syncDirectory(folderOf(file), nullptr);
+        return true;
+    }
+    error = "too many set-aside files";
+    return false;
+}
+
+// Temporary files of saves that a kill interrupted. Only the game holding the
+// lock may remove them: anyone else's could be a save in progress.
+void removeLeftoverTemps(const fs::path& file) {
+    const std::string prefix = file.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folderOf(file), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(prefix, 0) == 0) ::unlink(it->path().c_str());
+}
+
+std::string serialize(const Values& values, const PrefsKeySet& known) {
     json entries = json::object();
-    for (const auto& [key, value] : values) entries[key] = value;
+    for (const auto& [key, value] : values)
+        if (known.count(key)) entries[key] = value;
     json doc = {{"version", kFormatVersion}, {"values", std::move(entries)}};
     // Keys are expected to be UTF-8; a stray byte becomes U+FFFD instead of
     // stopping every later save.
-    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    return doc.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
 
 struct FilePrefs::State {
-    State(fs::path f, std::ostream& w) : file(std::move(f)), warnings(w) {}
+    State(fs::path f, std::ostream& w, FilePrefsOptions o)
+        : file(std::move(f)), warnings(w), known(o.keys.begin(), o.keys.end()), duringSave(std::move(o.duringSave)) {}
+    ~State() {
+        if (lockFd >= 0) ::close(lockFd);  // releases the lock
+    }
 
     const fs::path file;
     std::ostream& warnings;
-    bool persist = true;  // false when a bad file could not be moved aside
+    const PrefsKeySet known;
+    const std::function<void()> duringSave;
+    bool persist = true;  // false: the records live in memory for this run
+    int lockFd = -1;
 
     mutable std::mutex mutex;
     std::condition_variable wake;   // the writer waits on it
@@ -301,27 +373,105 @@ struct FilePrefs::State {
         warnings << line << '\n' << std::flush;
     }
 
+    void inMemoryOnly(const std::string& why) {
+        persist = false;
+        warn("prefs: " + file.string() + " " + why + "; the records are kept in memory for this run and not saved");
+    }
+
+    // One game per records file. False when another running game holds it.
+    // Where no lock can be had at all (a read-only folder), the game goes on
+    // unlocked: it cannot save there anyway, and says so at the first save.
+    bool lock() {
+        std::string error;
+        if (!makeFolder(folderOf(file), error)) return true;
+        fs::path lockFile = file;
+        lockFile += ".lock";
+        lockFd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        if (lockFd < 0) return true;
+        struct stat st{};
+        if (::fstat(lockFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(lockFd);
+            lockFd = -1;
+            return true;
+        }
+        while (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EWOULDBLOCK) return false;
+            break;  // a file system without locks: as if alone
+        }
+        return true;
+    }
+
     void load() {
+        // Only a regular file, or nothing, may stand at the path.
+        struct stat st{};
+        if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return inMemoryOnly(std::string("is ") + kindOf(st.st_mode) + ", not a regular file");
+
+        const bool alone = lock();
+        if (alone && lockFd >= 0) removeLeftoverTemps(file);
+
+        // Non-blocking and not through a link, in case the path changed since lstat.
+        int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            int err = errno;
+            if (err == ELOOP) return inMemoryOnly("is a symbolic link, not a regular file");
+            if (!alone) return inMemoryOnly("is in use by another running game");
+            // No file there (or a parent that is not a directory): a fresh install.
+            if (err == ENOENT || err == ENOTDIR) return;
+            return inMemoryOnly("cannot be opened (" + errnoText(err) + ")");
+        }
+        struct Closer {
+            int fd;
+            ~Closer() { ::close(fd); }
+        } closer{fd};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return inMemoryOnly(std::string("is ") + kindOf(st.st_mode) + ", not a regular file");
+
         std::string text, problem;
-        Read r = readWhole(file, text, problem);
-        if (r == Read::Missing) return;
-        if (r == Read::Ok) parse(text, values, problem);
+        if (st.st_size > off_t(kMaxFileBytes)) {
+            problem = "larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB";
+        } else {
+            text.resize(kMaxFileBytes + 1);
+            size_t got = 0;
+            for (;;) {
+                ssize_t n = ::pread(fd, text.data() + got, text.size() - got, off_t(got));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) {
+                    problem = "cannot be read (" + errnoText(errno) + ")";
+                    break;
+                }
+                if (n == 0) break;
+                got += size_t(n);
+                if (got > kMaxFileBytes) {
+                    problem = "larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB";
+                    break;
+                }
+            }
+            text.resize(std::min(got, kMaxFileBytes));
+            if (problem.empty()) parsePrefsText(text, known, values, problem);
+        }
+        if (!alone) {
+            // The other game owns the file, damaged or not: read, never touch.
+            return inMemoryOnly("is in use by another running game");
+        }
         if (problem.empty()) return;
 
-        fs::path moved;
+        fs::path aside;
         std::string error;
         std::string line = "prefs: " + file.string() + ": " + problem;
-        if (setAside(file, moved, error)) {
-            line += "; moved aside to " + moved.filename().string() + ", starting with " +
-                    std::to_string(values.size()) + " valid value" + (values.size() == 1 ? "" : "s");
-            // Write what was saved straight away, so the next launch finds a good file.
+        if (setAside(fd, file, aside, error)) {
+            line += "; set aside as " + aside.filename().string() + ", starting with " + std::to_string(values.size()) +
+                    " valid value" + (values.size() == 1 ? "" : "s");
+            // Save what could be read straight away, so the next launch finds a good file.
             generation = 1;
+            flushWanted = true;
+            warn(std::move(line));
         } else {
-            line += "; it could not be moved aside (" + error + "), so it is left untouched and " +
-                    "nothing will be saved this session";
             persist = false;
+            warn(line + "; it could not be set aside (" + error + "), so it is left untouched and the records " +
+                 "are kept in memory for this run and not saved");
         }
-        warn(std::move(line));
     }
 
     void run() {
@@ -334,13 +484,13 @@ struct FilePrefs::State {
                 wake.wait_for(lock, lastFailed ? kRetryAfterFailure : kGatherWrites,
                               [&] { return stopping || flushWanted; });
             flushWanted = false;
-            Values snapshot = values;
+            std::string text = serialize(values, known);
             uint64_t snapshotGeneration = generation;
             ++attemptsStarted;
             lock.unlock();
 
             std::string error;
-            bool ok = saveFile(file, serialize(snapshot), error);
+            bool ok = saveFile(file, text, duringSave, error);
             if (!ok && !lastFailed)
                 warn("prefs: could not save " + file.string() + ": " + error + "; will retry");
             lastFailed = !ok;
@@ -354,8 +504,8 @@ struct FilePrefs::State {
     }
 };
 
-FilePrefs::FilePrefs(fs::path file, std::ostream& warnings)
-    : state_(std::make_unique<State>(std::move(file), warnings)) {
+FilePrefs::FilePrefs(fs::path file, std::ostream& warnings, FilePrefsOptions options)
+    : state_(std::make_unique<State>(std::move(file), warnings, std::move(options))) {
     state_->load();
     if (state_->persist) state_->writer = std::thread([s = state_.get()] { s->run(); });
 }
@@ -386,6 +536,7 @@ void FilePrefs::setInt(std::string_view key, int32_t value) {
         } else {
             state_->values.emplace(std::string(key), value);
         }
+        if (!state_->known.count(key)) return;  // never saved, so nothing to do
         wasClean = !state_->dirty();
         ++state_->generation;
     }
@@ -407,5 +558,6 @@ void FilePrefs::flush() {
 }
 
 const fs::path& FilePrefs::path() const { return state_->file; }
+bool FilePrefs::saves() const { return state_->persist; }
 
 }  // namespace sky

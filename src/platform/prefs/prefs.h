@@ -1,17 +1,26 @@
 #pragma once
 // The persistent integer store: what must survive a relaunch goes through it.
-// It knows nothing about what the keys mean; the game defines them.
+// The store itself knows nothing about what the keys mean; the game's records
+// are named once, below, and every reader and writer uses these names.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sky {
+
+// Every key the game stores, in one list. The file store keeps these and no
+// others, so every file it writes stays one it reads.
+inline constexpr std::array<std::string_view, 7> kRecordKeys{"best",   "streak", "games",   "cubes",
+                                                             "played", "ad",     "graphics"};
 
 // Named 32-bit signed integers. A key that was never written reads 0. Keys are
 // compared exactly (byte for byte); the game uses lower-case ASCII names.
@@ -36,21 +45,40 @@ private:
     std::map<std::string, int32_t, std::less<>> values_;
 };
 
+struct FilePrefsOptions {
+    // The keys kept in the file. Others can be written and read back during the
+    // run, but they are never saved, and a file's other keys are dropped.
+    std::vector<std::string> keys{kRecordKeys.begin(), kRecordKeys.end()};
+    // Runs on the writer thread inside every save, after the temporary file is
+    // complete and before it replaces the records file: tests hold a save here.
+    std::function<void()> duringSave;
+};
+
 // Keeps the values in one small JSON file. Reads and writes only touch memory
 // under a short lock; one background thread saves the file, at the latest a
 // fraction of a second after a write, so killing the process loses at most
-// the last second of writes. Each save replaces the file atomically, so a
-// kill at any instant leaves either the previous or the new complete file.
+// the last second of writes. Each save writes a temporary file of a name of its
+// own (created exclusively, never through a link), syncs it, renames it over
+// the file and syncs the folder, so a kill or a power cut at any instant leaves
+// either the previous or the new complete file.
 //
-// A file that cannot be read is renamed aside (prefs.json.bad-1, -2, ...;
-// an earlier one is never overwritten) with one line on `warnings`, and the
-// store starts with whatever valid values it held. `warnings` must outlive the
-// store; after construction only the writer thread writes to it.
+// The file may only be a regular file or absent. Anything else at the path (a
+// folder, a FIFO, a device, a socket, a symbolic link) is left alone: one line
+// on `warnings`, and the records live in memory for the run. So does a second
+// game on the same file while the first runs (an advisory lock on
+// <file>.lock), after reading what the first one saved.
 //
-// One process owns a file at a time.
+// A file that cannot be read whole is set aside as <file>.bad-1, -2, ... (an
+// earlier one is never replaced) with one line on `warnings`; the values that
+// could be read from it are kept and saved at once, and the damaged file leaves
+// the path only through the rename that puts the good one in its place.
+//
+// `warnings` must outlive the store; after construction only the writer thread
+// writes to it.
 class FilePrefs final : public Prefs {
 public:
-    explicit FilePrefs(std::filesystem::path file, std::ostream& warnings = std::cerr);
+    explicit FilePrefs(std::filesystem::path file, std::ostream& warnings = std::cerr,
+                       FilePrefsOptions options = {});
     ~FilePrefs() override;  // saves what is unsaved, then stops the writer
     FilePrefs(const FilePrefs&) = delete;
     FilePrefs& operator=(const FilePrefs&) = delete;
@@ -60,13 +88,34 @@ public:
     void flush() override;
 
     const std::filesystem::path& path() const;
+    // False when this run keeps its records in memory only (see above).
+    bool saves() const;
 
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
 
+using PrefsValues = std::map<std::string, int32_t, std::less<>>;
+using PrefsKeySet = std::set<std::string, std::less<>>;
+
+// Reads the text of a records file: the valid values of the `known` keys go to
+// `values`; `problem` gets one line when the file is damaged (and stays empty
+// for a good one). Never throws, whatever the text; the file store and its
+// fuzz target use it.
+void parsePrefsText(const std::string& text, const PrefsKeySet& known, PrefsValues& values, std::string& problem);
+
 // $XDG_DATA_HOME/skyshaft/prefs.json, else ~/.local/share/skyshaft/prefs.json.
 std::filesystem::path defaultPrefsPath();
+
+// The game's records. These are the names in the players' stored files: never
+// rename one.
+namespace records {
+inline constexpr std::string_view kBest = "best";          // the best score
+inline constexpr std::string_view kStreak = "streak";      // the longest streak
+inline constexpr std::string_view kGames = "games";        // games played
+inline constexpr std::string_view kCubes = "cubes";        // cubes destroyed, all games
+inline constexpr std::string_view kGraphics = "graphics";  // 0: full graphics; any other: low
+}  // namespace records
 
 }  // namespace sky

@@ -20,23 +20,12 @@ void PostProcessing::define(Kind<PostProcessing>& f) {
         .field("vignette", &PostProcessing::vignette);
 }
 
-Camera* Camera::main() {
-    if (!Engine::exists()) return nullptr;
-    // Bullets ask at every hit: remember the answer while it stays true.
-    static Ref<Camera> cached;
-    auto usable = [](Camera* cam) {
-        return cam && cam->gameObject()->tag == "MainCamera" && cam->isActiveAndEnabled() &&
-               !cam->gameObject()->destroyPending();
-    };
-    if (Camera* c = cached.get(); usable(c)) return c;
-    cached = nullptr;
-    for (Component* c : Engine::current().liveComponents()) {
-        auto* cam = dynamic_cast<Camera*>(c);
-        if (usable(cam)) {
-            cached = cam;
+Camera* Camera::main(const Engine& e) {
+    // A scene has a camera or two, so the walk is short even for bullets asking
+    // at every hit.
+    for (Camera* cam : e.each<Camera>())
+        if (cam->gameObject()->tag == "MainCamera" && cam->isActiveAndEnabled() && !cam->gameObject()->destroyPending())
             return cam;
-        }
-    }
     return nullptr;
 }
 

@@ -18,7 +18,7 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000;
 
-    static Camera* main();
+    static Camera* main(const Engine& e);
     render::CameraView view() const;
     Vec3 worldToScreenPoint(Vec3 world) const;
     // Screen pixel (x, y) and a depth along the view axis to a world point.

@@ -43,6 +43,19 @@ const std::vector<std::string>& standardFontPaths() {
     return paths;
 }
 
+std::vector<std::string> fontCandidates(std::string_view overridePath) {
+    std::vector<std::string> out;
+    if (!overridePath.empty()) out.emplace_back(overridePath);
+    for (const std::string& p : standardFontPaths())
+        if (p != overridePath && readable(p)) out.push_back(p);
+    return out;
+}
+
+std::string fontconfigFont() {
+    std::string fc = askFontconfig();
+    return !fc.empty() && looksLikeOutlineFont(fc) && readable(fc) ? fc : std::string();
+}
+
 FontLookup findFont(std::string_view overridePath) {
     if (!overridePath.empty()) {
         std::string p(overridePath);

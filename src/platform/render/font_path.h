@@ -19,4 +19,11 @@ const std::vector<std::string>& standardFontPaths();
 // standard paths, then whatever fontconfig's fc-match offers for a bold sans.
 FontLookup findFont(std::string_view overridePath);
 
+// Every font to try, best first: `overridePath` (from --font) when given, then
+// the readable standard paths. Fontconfig is asked only through
+// fontconfigFont(), when none of these will do: it costs a process.
+std::vector<std::string> fontCandidates(std::string_view overridePath);
+// What fc-match offers for a bold sans outline font that can be read, or "".
+std::string fontconfigFont();
+
 }  // namespace sky::render

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace sky::render {
@@ -30,64 +31,120 @@ bool drawnCoarse(const DrawItem& item) {
     return largest < kSmallSphere * kSmallSphere;
 }
 
-// Opaque batches are ordered by this: mesh kind, then its variant.
-size_t meshSlot(const DrawItem& item) { return size_t(item.mesh) * 2 + (drawnCoarse(item) ? 1 : 0); }
-constexpr size_t kSlots = size_t(MeshKind::Count) * 2;
+// Opaque batches are ordered by this: mesh kind, then its variant, then unlit
+// before lit.
+size_t meshSlot(const DrawItem& item) {
+    return (size_t(item.mesh) * 2 + (drawnCoarse(item) ? 1 : 0)) * 2 + (item.material.lit ? 1 : 0);
+}
 
 }  // namespace
 
-void prepareScene(const RenderFrame& frame, PreparedScene& out) {
+bool inView(const Mat4& viewProj, const Mat4& model) {
+    const float* m = model.m;
+    // Every built-in mesh fits in the unit box, so within half its diagonal of
+    // the origin, times the largest axis scale.
+    float largest = std::max({m[0] * m[0] + m[1] * m[1] + m[2] * m[2], m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
+                              m[8] * m[8] + m[9] * m[9] + m[10] * m[10]});
+    float radius = 0.8661f * std::sqrt(largest);
+    Vec3 c{m[12], m[13], m[14]};
+    // The six planes of the view, from the rows of the matrix: w + x >= 0,
+    // w - x >= 0 and so on for y and z.
+    const Mat4& v = viewProj;
+    for (int row = 0; row < 3; ++row) {
+        for (float sign : {1.f, -1.f}) {
+            float a = v.at(3, 0) + sign * v.at(row, 0), b = v.at(3, 1) + sign * v.at(row, 1);
+            float cc = v.at(3, 2) + sign * v.at(row, 2), d = v.at(3, 3) + sign * v.at(row, 3);
+            float len = std::sqrt(a * a + b * b + cc * cc);
+            if (len > 0 && (a * c.x + b * c.y + cc * c.z + d) / len < -radius) return false;
+        }
+    }
+    return true;
+}
+
+void prepareScene(const RenderFrame& frame, PreparedScene& out, const Mat4* cullWith) {
     out.instances.clear();
     out.batches.clear();
     out.trailVertices.clear();
     const auto& items = frame.items;
     Vec3 forward = frame.camera.rotation.rotate({0, 0, 1});
+    auto skipped = [&](const DrawItem& it) {
+        return it.material.color.a <= kInvisibleAlpha || it.mesh >= MeshKind::Count ||
+               (cullWith && !inView(*cullWith, it.model));
+    };
 
-    // Opaque: a counting sort by mesh keeps the scene's order within a mesh.
-    std::array<uint32_t, kSlots + 1> start{};
+    // Opaque: grouped by mesh, nearest first within a group, so that the depth
+    // test spares the pixels hidden behind what is already drawn. Ties keep the
+    // scene's order.
+    auto depthOf = [&](const DrawItem& it) {
+        return dot(Vec3{it.model.m[12], it.model.m[13], it.model.m[14]} - frame.camera.position, forward);
+    };
     size_t transparentCount = 0;
-    for (const DrawItem& it : items) {
-        if (it.material.color.a <= kInvisibleAlpha || it.mesh >= MeshKind::Count) continue;
+    auto& near = out.nearestFirst;
+    near.clear();
+    out.drawn.assign(items.size(), 0);
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
+        if (skipped(it)) continue;
+        out.drawn[i] = 1;
         if (isTransparent(it)) ++transparentCount;
-        else ++start[meshSlot(it) + 1];
+        else near.push_back({uint32_t(meshSlot(it)), depthOf(it), i});
     }
-    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    uint32_t opaqueCount = start.back();
+    std::sort(near.begin(), near.end(), [](const PreparedScene::Near& a, const PreparedScene::Near& b) {
+        if (a.slot != b.slot) return a.slot < b.slot;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.index < b.index;
+    });
+    const auto opaqueCount = uint32_t(near.size());
     out.instances.resize(opaqueCount + transparentCount);
-    auto cursor = start;
-    for (const DrawItem& it : items) {
-        if (it.material.color.a <= kInvisibleAlpha || it.mesh >= MeshKind::Count || isTransparent(it)) continue;
-        out.instances[cursor[meshSlot(it)]++] = toInstance(it);
-    }
-    for (size_t k = 0; k < kSlots; ++k) {
-        if (start[k + 1] > start[k])
-            out.batches.push_back({MeshKind(k / 2), k % 2 == 1, false, start[k], start[k + 1] - start[k]});
+    for (uint32_t k = 0; k < opaqueCount; ++k) {
+        const PreparedScene::Near& n = near[k];
+        out.instances[k] = toInstance(items[n.index]);
+        if (k == 0 || near[k - 1].slot != n.slot) {
+            const size_t slot = n.slot;
+            out.batches.push_back({MeshKind(slot / 4), (slot / 2) % 2 == 1, slot % 2 == 1, false, k, 0});
+        }
+        ++out.batches.back().count;
     }
 
     // Transparent: farthest from the camera first, so nearer glass blends over it.
     // Ties keep the scene's order, so a frame always draws the same way.
-    struct Far { float depth; uint32_t index; };
-    std::vector<Far> order;
-    order.reserve(transparentCount);
+    auto& order = out.farthestFirst;
+    order.clear();
     for (uint32_t i = 0; i < items.size(); ++i) {
         const DrawItem& it = items[i];
-        if (it.material.color.a <= kInvisibleAlpha || it.mesh >= MeshKind::Count || !isTransparent(it)) continue;
-        Vec3 pos{it.model.m[12], it.model.m[13], it.model.m[14]};
-        order.push_back({dot(pos - frame.camera.position, forward), i});
+        if (!out.drawn[i] || !isTransparent(it)) continue;
+        order.push_back({depthOf(it), i});
     }
-    std::stable_sort(order.begin(), order.end(), [](const Far& a, const Far& b) { return a.depth > b.depth; });
+    std::sort(order.begin(), order.end(), [](const PreparedScene::Far& a, const PreparedScene::Far& b) {
+        return a.depth > b.depth || (a.depth == b.depth && a.index < b.index);
+    });
     uint32_t at = opaqueCount;
-    for (const Far& f : order) {
+    for (const PreparedScene::Far& f : order) {
         const DrawItem& it = items[f.index];
         bool coarse = drawnCoarse(it);
+        const bool lit = it.material.lit;
         if (out.batches.empty() || !out.batches.back().transparent || out.batches.back().mesh != it.mesh ||
-            out.batches.back().coarse != coarse)
-            out.batches.push_back({it.mesh, coarse, true, at, 0});
+            out.batches.back().coarse != coarse || out.batches.back().lit != lit)
+            out.batches.push_back({it.mesh, coarse, lit, true, at, 0});
         out.instances[at++] = toInstance(it);
         ++out.batches.back().count;
     }
 
     for (const TrailItem& t : frame.trails) appendTrailRibbon(t, forward, out.trailVertices);
+}
+
+bool sameDrawing(const PreparedScene& a, const PreparedScene& b) {
+    auto sameBytes = [](const auto& x, const auto& y) {
+        return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
+    };
+    if (a.batches.size() != b.batches.size()) return false;
+    for (size_t i = 0; i < a.batches.size(); ++i) {
+        const InstanceBatch &p = a.batches[i], &q = b.batches[i];
+        if (p.mesh != q.mesh || p.coarse != q.coarse || p.lit != q.lit || p.transparent != q.transparent ||
+            p.first != q.first || p.count != q.count)
+            return false;
+    }
+    return sameBytes(a.instances, b.instances) && sameBytes(a.trailVertices, b.trailVertices);
 }
 
 void appendTrailRibbon(const TrailItem& trail, Vec3 forward, std::vector<TrailVertex>& out) {
@@ -97,7 +154,8 @@ void appendTrailRibbon(const TrailItem& trail, Vec3 forward, std::vector<TrailVe
 
     // One pair of ribbon edge points per trail point.
     struct Edge { Vec3 left, right; float alpha; };
-    std::vector<Edge> edges(pts.size());
+    static thread_local std::vector<Edge> edges;  // kept: a frame allocates nothing
+    edges.resize(pts.size());
     Vec3 lastSide{1, 0, 0};
     for (size_t i = 0; i < pts.size(); ++i) {
         Vec3 along = pts[std::min(i + 1, pts.size() - 1)].pos - pts[i > 0 ? i - 1 : 0].pos;

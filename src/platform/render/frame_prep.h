@@ -19,6 +19,7 @@ struct InstanceData {
 struct InstanceBatch {
     MeshKind mesh = MeshKind::Cube;
     bool coarse = false;  // drawn with the mesh's coarse variant (small spheres)
+    bool lit = true;      // its instances are lit (the renderer picks its shader by this)
     bool transparent = false;
     uint32_t first = 0, count = 0;  // range in PreparedScene::instances
 };
@@ -30,17 +31,33 @@ struct TrailVertex {
 
 struct PreparedScene {
     std::vector<InstanceData> instances;
-    // Opaque batches first, one per mesh (kind and variant) in use; then the
-    // transparent ones, farthest first, a new batch wherever the mesh changes
-    // along that order.
+    // Opaque batches first, one per mesh (kind and variant) and lighting in use,
+    // each nearest first; then the transparent ones, farthest first, a new batch wherever the mesh or
+    // the lighting changes along that order.
     std::vector<InstanceBatch> batches;
     std::vector<TrailVertex> trailVertices;  // triangles, all trails together
+    // Working space kept between frames, so that a frame allocates nothing.
+    struct Far { float depth; uint32_t index; };
+    std::vector<Far> farthestFirst;
+    struct Near { uint32_t slot; float depth; uint32_t index; };
+    std::vector<Near> nearestFirst;
+    std::vector<uint8_t> drawn;
 };
 
 // Colours with alpha at or below this are not drawn at all; below 1 they blend.
 constexpr float kInvisibleAlpha = 0.002f;
 
-void prepareScene(const RenderFrame& frame, PreparedScene& out);
+// With `cullWith` (the frame's view-projection), meshes wholly outside the view
+// are left out: they would cost vertex work and show nothing.
+void prepareScene(const RenderFrame& frame, PreparedScene& out, const Mat4* cullWith = nullptr);
+
+// False when a mesh with this model matrix lies wholly outside the view of
+// `viewProj` (tested with a sphere around the mesh's unit box).
+bool inView(const Mat4& viewProj, const Mat4& model);
+
+// True when two prepared scenes draw the very same pixels: same instances in the
+// same batches, same ribbons (compared bit for bit).
+bool sameDrawing(const PreparedScene& a, const PreparedScene& b);
 
 // Appends the ribbon of one trail as triangles facing the camera (looking along
 // `forward`). Width and opacity fade with each point's age, to nothing at `time`.

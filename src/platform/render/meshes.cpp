@@ -77,6 +77,8 @@ MeshData cube() {
     return m;
 }
 
+constexpr int kCoarseRings = 4, kCoarseSegments = 6;
+
 // A UV sphere of radius 0.5 with smooth normals.
 MeshData sphere(int kRings, int kSegments) {
     MeshData m;
@@ -146,10 +148,12 @@ MeshData ship() {
 MeshData wallSegment() {
     MeshData m;
     Builder b(m);
-    b.box({-0.3f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    // The ribs first: they stand in front of the slab's inner face, and what is
+    // drawn first hides the pixels behind it from shading.
     b.box({-0.5f, -0.5f, -0.5f}, {-0.3f, -0.38f, 0.5f});
     b.box({-0.5f, 0.38f, -0.5f}, {-0.3f, 0.5f, 0.5f});
     b.box({-0.42f, -0.06f, -0.5f}, {-0.3f, 0.06f, 0.5f});
+    b.box({-0.3f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
     return m;
 }
 
@@ -171,13 +175,31 @@ MeshData buildMesh(MeshKind kind, bool coarse) {
         case MeshKind::Cube: return cube();
         // At bullet size nobody sees the facets of 48 triangles; a bubble the size
         // of a cube shows its outline and gets 24 x 14.
-        case MeshKind::Sphere: return coarse ? sphere(4, 6) : sphere(14, 24);
+        case MeshKind::Sphere: return coarse ? sphere(kCoarseRings, kCoarseSegments) : sphere(14, 24);
         case MeshKind::Ship: return ship();
         case MeshKind::WallSegment: return wallSegment();
         case MeshKind::Quad: return quad();
         case MeshKind::Count: break;
     }
     return {};
+}
+
+MeshData buildFlatSphere() {
+    // Seen along z, a UV sphere with its poles on y shows the meridian through
+    // x: the ring points at phi = k * 180 / rings on both sides, a regular polygon
+    // of 2 * rings corners.
+    MeshData m;
+    const int corners = 2 * kCoarseRings;
+    const Vec3 n{0, 0, -1};
+    for (int k = 0; k < corners; ++k) {
+        float a = 2 * kPi * float(k) / float(corners);
+        m.vertices.push_back({{0.5f * std::sin(a), 0.5f * std::cos(a), 0}, n, {1, 1, 1, 1}});
+    }
+    // A fan from the first corner; corners run clockwise seen from the camera
+    // side, which makes cross(b - a, c - a) point toward -z.
+    for (int k = 1; k + 1 < corners; ++k)
+        for (int i : {0, k, k + 1}) m.indices.push_back(uint16_t(i));
+    return m;
 }
 
 float meshEdgeStrength(MeshKind kind) {

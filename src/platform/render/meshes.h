@@ -34,6 +34,13 @@ MeshData buildMesh(MeshKind kind, bool coarse);
 // Spheres whose largest axis is below this size in world units count as small.
 constexpr float kSmallSphere = 0.6f;
 
+// Small unlit spheres (bullets) show nothing but their flat colour inside their
+// outline, so they are drawn as that outline: a flat polygon facing the camera
+// (-z) through the sphere's centre, with the coarse sphere's silhouette as seen
+// along z and an eighth of its triangles. Where a bullet passes through a cube,
+// the centre plane hides about as much of it as the sphere's surface would.
+MeshData buildFlatSphere();
+
 // How strongly a mesh shows its face borders (0: not at all).
 float meshEdgeStrength(MeshKind kind);
 

@@ -11,6 +11,7 @@ void gatherFrame(Engine& e, RenderFrame& out) {
 
 void RenderSystem::draw(Engine& e) {
     gatherFrame(e, frame_);
+    if (beforeDraw) beforeDraw(frame_);
     renderer_.draw(frame_);
     if (afterDraw) afterDraw();
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Gathers what the scene shows into a RenderFrame and hands it to a renderer, as
-// the drawing step of the frame. Only the window backend adds it to the engine:
-// a headless run draws nothing and gathers nothing.
+// the drawing step of the frame.
 #include <functional>
 #include <vector>
 
@@ -23,10 +22,15 @@ struct RegisterFrameContributor {
 // The scene as collectFrame() (renderers.h) sees it, then what the contributors add.
 void gatherFrame(Engine& e, RenderFrame& out);
 
+// The engine's render service. The window backend installs it with its GL renderer;
+// a headless run installs none and so gathers and draws nothing.
 class RenderSystem final : public EngineSystem {
 public:
+    static constexpr ServiceSlot kSlot = ServiceSlot::Render;
     explicit RenderSystem(Renderer& r) : renderer_(r) {}
     void draw(Engine& e) override;
+    // Runs with each gathered frame just before it is drawn (glyphs baked on demand).
+    std::function<void(const RenderFrame&)> beforeDraw;
     // Runs right after each frame is drawn, before it is shown (screenshots).
     std::function<void()> afterDraw;
     const RenderFrame& lastFrame() const { return frame_; }

@@ -32,24 +32,23 @@ namespace render {
 
 RenderFrame collectFrame(Engine& e) {
     RenderFrame f;
-    if (Camera* cam = Camera::main()) f.camera = cam->view();
+    if (Camera* cam = Camera::main(e)) f.camera = cam->view();
     double now = e.time();
-    for (Component* c : e.liveComponents()) {
-        if (!c || !c->enabled) continue;
-        GameObject* o = c->gameObject();
-        if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
-            if (!o->activeInHierarchy()) continue;
-            f.items.push_back({mr->mesh, o->worldMatrix(), mr->material});
-        } else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) {
-            if (!o->activeInHierarchy() || tr->points().size() < 2) continue;
-            TrailItem t;
-            t.width = tr->width;
-            t.time = tr->time;
-            t.color = tr->material.color;
-            for (size_t i = 0; i < tr->points().size(); ++i)
-                t.points.push_back({tr->points()[i].pos, float(now - tr->birthOf(i))});
-            f.trails.push_back(std::move(t));
-        }
+    for (MeshRenderer* mr : e.each<MeshRenderer>()) {
+        if (!mr->enabled) continue;
+        GameObject* o = mr->gameObject();
+        if (!o->activeInHierarchy()) continue;
+        f.items.push_back({mr->mesh, o->worldMatrix(), mr->material});
+    }
+    for (TrailRenderer* tr : e.each<TrailRenderer>()) {
+        if (!tr->enabled || !tr->gameObject()->activeInHierarchy() || tr->points().size() < 2) continue;
+        TrailItem t;
+        t.width = tr->width;
+        t.time = tr->time;
+        t.color = tr->material.color;
+        for (size_t i = 0; i < tr->points().size(); ++i)
+            t.points.push_back({tr->points()[i].pos, float(now - tr->birthOf(i))});
+        f.trails.push_back(std::move(t));
     }
     return f;
 }

@@ -3,14 +3,12 @@
 // touch maps to the same world point whether a window is open or not.
 // Screen: pixels of the play area, origin bottom left, y up. Viewport: 0..1 across it.
 #include "platform/core/math.h"
+#include "platform/core/screen.h"
 #include "platform/render/frame.h"
 
 namespace sky::render {
 
-struct ScreenSize {
-    int width = 540, height = 960;
-    float aspect() const { return height > 0 ? float(width) / float(height) : 1.f; }
-};
+using sky::ScreenSize;
 
 // The largest rectangle of aspect 9:16 that fits a window, centred in it.
 struct PlayArea { int x = 0, y = 0, width = 0, height = 0; };

@@ -35,39 +35,8 @@ int EventPump::fingerId(int64_t sdlFinger, bool lifting) {
     return id;
 }
 
-bool EventPump::holding(int finger) const {
-    return std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.finger == finger; });
-}
-
-void EventPump::send(TouchSink& touches, Kind kind, int finger, float x, float y) {
-    const bool beganNow = std::find(downNow_.begin(), downNow_.end(), finger) != downNow_.end();
-    // A lift right after the press passes: a tap between two frames is already
-    // shown as began, then ended.
-    if (holding(finger) || (beganNow && kind != Kind::Up)) {
-        // Several moves in a row make one: the frame sees the latest place.
-        if (kind == Kind::Move && !held_.empty() && held_.back().finger == finger && held_.back().kind == Kind::Move)
-            held_.back() = {kind, finger, x, y};
-        else
-            held_.push_back({kind, finger, x, y});
-        return;
-    }
-    switch (kind) {
-        case Kind::Down:
-            touches.down(finger, x, y);
-            downNow_.push_back(finger);
-            break;
-        case Kind::Move: touches.move(finger, x, y); break;
-        case Kind::Up: touches.up(finger, x, y); break;
-    }
-}
-
-void EventPump::poll(const GlWindow& window, render::PlayArea area, TouchSink& touches, WindowEvents& out) {
-    // Last poll's held-back events first, in their order, as if they came now.
-    downNow_.clear();
-    std::vector<Held> earlier;
-    earlier.swap(held_);
-    for (const Held& h : earlier) send(touches, h.kind, h.finger, h.x, h.y);
-
+void EventPump::poll(const GlWindow& window, render::PlayArea area, input::Input& touches, WindowEvents& out) {
+    using input::TouchPhase;
     auto* w = static_cast<SDL_Window*>(window.handle());
     int winW = 1, winH = 1, drawW = 1, drawH = 1;
     SDL_GetWindowSize(w, &winW, &winH);
@@ -90,8 +59,6 @@ void EventPump::poll(const GlWindow& window, render::PlayArea area, TouchSink& t
                     // The game goes on running; a held mouse button may never come up.
                     touches.cancelAll();
                     fingers_.clear();
-                    held_.clear();
-                    downNow_.clear();
                 }
                 break;
             // The mouse is the first finger. Presses that a touch screen emulates
@@ -99,17 +66,17 @@ void EventPump::poll(const GlWindow& window, render::PlayArea area, TouchSink& t
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 m.toPlay(float(e.button.x), float(e.button.y), x, y);
-                send(touches, Kind::Down, kMouseFinger, x, y);
+                touches.feedTouch(kMouseFinger, TouchPhase::Began, x, y);
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
                 m.toPlay(float(e.motion.x), float(e.motion.y), x, y);
-                send(touches, Kind::Move, kMouseFinger, x, y);
+                touches.feedTouch(kMouseFinger, TouchPhase::Moved, x, y);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 m.toPlay(float(e.button.x), float(e.button.y), x, y);
-                send(touches, Kind::Up, kMouseFinger, x, y);
+                touches.feedTouch(kMouseFinger, TouchPhase::Ended, x, y);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -117,8 +84,11 @@ void EventPump::poll(const GlWindow& window, render::PlayArea area, TouchSink& t
                 if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse, handled above
                 m.toPlay(e.tfinger.x * float(winW), e.tfinger.y * float(winH), x, y);
                 int id = fingerId(int64_t(e.tfinger.fingerId), e.type == SDL_FINGERUP);
-                send(touches, e.type == SDL_FINGERDOWN ? Kind::Down : e.type == SDL_FINGERMOTION ? Kind::Move : Kind::Up,
-                     id, x, y);
+                touches.feedTouch(id,
+                                  e.type == SDL_FINGERDOWN     ? TouchPhase::Began
+                                  : e.type == SDL_FINGERMOTION ? TouchPhase::Moved
+                                                               : TouchPhase::Ended,
+                                  x, y);
                 break;
             }
             default: break;

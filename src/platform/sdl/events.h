@@ -3,9 +3,9 @@
 // finger), the back key (Escape, or Android's back button), quitting, resizing.
 #include <vector>
 
+#include "platform/input/input.h"
 #include "platform/render/view_math.h"
 #include "platform/sdl/gl_window.h"
-#include "platform/sdl/touch_tracker.h"
 
 namespace sky::sdl {
 
@@ -17,18 +17,14 @@ struct WindowEvents {
     bool background = false;    // the app went to the background (home screen, hidden tab)
 };
 
-// Call poll() once a frame, just before the frame reads its input.
-//
-// A finger shows where it went down in the frame it begins: whatever it does later
-// in the same poll (moves, lifting, going down again) reaches `touches` at the
-// start of the next poll. The game measures a drag from the point where it began,
-// so a press and a quick flick seen together as one "began" at the flick's end
-// would lose the flick, and the ship would trail the finger for the whole drag.
+// Call poll() once a frame, just before the frame reads its input. Touches go to
+// the engine's input as they came; the input makes each frame's touches of them
+// (and holds back what a finger does after going down in the same frame).
 class EventPump {
 public:
     // Handles every pending event. Touches go to `touches`, their positions mapped
     // into the play area `area` of the window's drawable.
-    void poll(const GlWindow& window, render::PlayArea area, TouchSink& touches, WindowEvents& out);
+    void poll(const GlWindow& window, render::PlayArea area, input::Input& touches, WindowEvents& out);
 
     // The finger id the mouse uses.
     static constexpr int kMouseFinger = -1;
@@ -41,18 +37,6 @@ private:
         int id;
     };
     std::vector<Mapped> fingers_;
-
-    // Pointer events, held back for the next poll where a finger began in this one.
-    enum class Kind { Down, Move, Up };
-    struct Held {
-        Kind kind;
-        int finger;
-        float x, y;
-    };
-    void send(TouchSink& touches, Kind kind, int finger, float x, float y);
-    bool holding(int finger) const;
-    std::vector<Held> held_;
-    std::vector<int> downNow_;  // fingers that went down during this poll
 };
 
 // For tests: queues a finger event as a touch screen would send it. `x`, `y` are

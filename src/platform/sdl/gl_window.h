@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/screen.h"
+
 namespace sky::sdl {
 
 struct WindowOptions {
     std::string title = "Skyshaft";
-    int width = 540, height = 960;  // portrait, like a phone
+    int width = kReferenceWidth, height = kReferenceHeight;  // portrait, like a phone
     bool fullscreen = false;
     bool resizable = true;
     bool vsync = true;

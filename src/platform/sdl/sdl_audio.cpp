@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "platform/audio/sound_book.h"
 
@@ -68,13 +69,43 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::stri
     // The callback does not run until the device is unpaused, so the mixer can be
     // made here without the lock.
     out->mixer_ = std::make_unique<audio::Mixer>(have.freq);
-    out->mixer_->setClips(audio::synthesizeAll(book, have.freq));
     out->mixer_->setVolumes(book.effectsVolume, book.musicVolume);
+    out->mixer_->beginLoading();
     SDL_PauseAudioDevice(out->device_, 0);
+    try {
+        out->worker_ = std::thread(&SdlAudio::synthesize, out.get(), book);
+    } catch (const std::system_error&) {
+        // No thread to spare (a browser page has none): the clips are made here,
+        // before the first frame, rather than not at all.
+        out->synthesize(book);
+    }
     return out;
 }
 
+void SdlAudio::synthesize(audio::SoundBook book) {
+    const int rate = mixer_->sampleRate();
+    auto deliver = [&](const std::string& name, std::vector<float> samples) {
+        auto clip = std::make_shared<const audio::Clip>(audio::Clip{std::move(samples)});
+        SDL_LockAudioDevice(device_);
+        mixer_->addClip(name, std::move(clip));
+        SDL_UnlockAudioDevice(device_);
+    };
+    for (const auto& [name, recipe] : book.clips) {
+        if (stop_) return;
+        deliver(name, audio::renderClip(recipe, rate));
+    }
+    for (const auto& [name, recipe] : book.music) {
+        if (stop_) return;
+        deliver(name, audio::renderMusic(recipe, rate));
+    }
+    SDL_LockAudioDevice(device_);
+    mixer_->finishLoading();
+    SDL_UnlockAudioDevice(device_);
+}
+
 SdlAudio::~SdlAudio() {
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
     if (device_) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The real sound output: SDL's audio device, with our own mixer running in its
 // callback (no SDL_mixer). The logic thread's calls take the device lock briefly.
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
@@ -12,8 +14,10 @@ namespace sky::sdl {
 
 class SdlAudio final : public audio::AudioOut {
 public:
-    // Opens the default output device and synthesizes the book's clips at its rate.
-    // Null with a one-line `error` when there is no device.
+    // Opens the default output device and synthesizes the book's clips at its rate
+    // on a worker thread, effects first and the music last, so that the first
+    // frame does not wait for them; what is asked before a clip is there plays
+    // when it comes. Null with a one-line `error` when there is no device.
     static std::unique_ptr<SdlAudio> open(const audio::SoundBook& book, std::string& error);
     ~SdlAudio() override;
 
@@ -27,8 +31,11 @@ public:
 private:
     SdlAudio() = default;
     static void callback(void* self, unsigned char* stream, int bytes);
+    void synthesize(audio::SoundBook book);
     unsigned device_ = 0;
     std::unique_ptr<audio::Mixer> mixer_;
+    std::thread worker_;
+    std::atomic<bool> stop_{false};
 };
 
 // The game's sound: the device if there is one, otherwise silence, said once on

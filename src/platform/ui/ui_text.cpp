@@ -9,11 +9,9 @@ RegisterComponent<UiText> reg;
 
 // Every active label goes on top of the scene, scaled from the reference screen.
 render::RegisterFrameContributor drawLabels([](Engine& e, render::RenderFrame& f) {
-    const render::ScreenSize s = e.screen();
-    const float sx = float(s.width) / 540.f, sy = float(s.height) / 960.f;
-    for (Component* c : e.liveComponents()) {
-        auto* t = dynamic_cast<UiText*>(c);
-        if (!t || !t->isActiveAndEnabled() || t->text.empty()) continue;
+    const auto [sx, sy] = referenceScale(e.screen());
+    for (UiText* t : e.each<UiText>()) {
+        if (!t->isActiveAndEnabled() || t->text.empty()) continue;
         render::UiItem item;
         item.kind = render::UiItem::Kind::Text;
         item.x = t->x * sx;

@@ -16,7 +16,7 @@ public:
 
     std::string text;
     float x = 0, y = 0;            // the box the text is laid out in, reference pixels
-    float width = 540, height = 60;
+    float width = kReferenceWidth, height = 60;
     float fontSize = 36;
     Color color = Color::white();
     int align = 0;                 // -1 left, 0 centre, 1 right

@@ -1,6 +1,6 @@
 // The records store in a browser. The same file, in the same format, as on a
-// desktop ({"version": 1, "values": {...}}, a damaged file set aside as
-// prefs.json.bad-N), but in Emscripten's file system, whose records folder the
+// desktop ({"values":{...},"version":1} on one line, only the store's keys, a
+// damaged file set aside as prefs.json.bad-N), but in Emscripten's file system, whose records folder the
 // page mounts on IndexedDB (IDBFS) and loads before the game starts. A browser
 // has no thread to spare for the writer: the frame loop saves what is due, and
 // each save is followed by a copy to IndexedDB, which the browser finishes on
@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -31,6 +32,7 @@ constexpr double kGatherWritesMs = 200;
 constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
 
 using Values = std::map<std::string, int32_t, std::less<>>;
+using Keys = std::set<std::string, std::less<>>;
 
 std::string quote(const json& v) {
     std::string s = v.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -54,7 +56,8 @@ bool toInt32(const json& v, int32_t& out) {
 }
 
 // Fills `values` with every valid entry; `problem` stays empty for a good file.
-void parse(const std::string& text, Values& values, std::string& problem) {
+// Other keys than the store's are passed over, as on a desktop.
+void parse(const std::string& text, const Keys& known, Values& values, std::string& problem) {
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         problem = text.empty() ? "empty file" : "not valid JSON";
@@ -75,16 +78,18 @@ void parse(const std::string& text, Values& values, std::string& problem) {
         return;
     }
     for (const auto& [key, value] : entries->items()) {
+        if (!known.count(key)) continue;
         int32_t v = 0;
         if (toInt32(value, v)) values[key] = v;
         else if (problem.empty()) problem = "value of " + quote(key) + " is not a 32-bit integer: " + quote(value);
     }
 }
 
-std::string serialize(const Values& values) {
+std::string serialize(const Values& values, const Keys& known) {
     json doc = {{"version", kFormatVersion}, {"values", json::object()}};
-    for (const auto& [k, v] : values) doc["values"][k] = v;
-    return doc.dump(2) + "\n";
+    for (const auto& [k, v] : values)
+        if (known.count(k)) doc["values"][k] = v;
+    return doc.dump() + "\n";
 }
 
 // The page sees whether writes wait for their save (Module.skyRecordsUnsaved),
@@ -97,9 +102,11 @@ void syncToIndexedDb() {
 
 // Everything of one store; FilePrefs::State is this under the header's name.
 struct Store {
-    Store(fs::path f, std::ostream& w) : file(std::move(f)), warnings(w) {}
+    Store(fs::path f, std::ostream& w, const FilePrefsOptions& o)
+        : file(std::move(f)), warnings(w), known(o.keys.begin(), o.keys.end()) {}
     const fs::path file;
     std::ostream& warnings;
+    const Keys known;
     bool persist = true;  // false when a bad file could not be moved aside
     Values values;
     bool dirty = false;
@@ -122,7 +129,7 @@ struct Store {
             ss << in.rdbuf();
             text = ss.str();
             if (!in) problem = "cannot read";
-            else parse(text, values, problem);
+            else parse(text, known, values, problem);
         }
         if (problem.empty()) return;
         std::string line = "prefs: " + file.string() + ": " + problem;
@@ -157,7 +164,7 @@ struct Store {
         tmp += ".tmp";
         {
             std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            out << serialize(values);
+            out << serialize(values, known);
             if (!out.flush()) {
                 warn("prefs: could not save " + file.string() + "; will retry");
                 dirtySince = emscripten_get_now() + 1000;  // try again in about a second
@@ -198,8 +205,8 @@ void flushRecordsNow() {
 }
 }  // namespace web
 
-FilePrefs::FilePrefs(fs::path file, std::ostream& warnings)
-    : state_(std::make_unique<State>(std::move(file), warnings)) {
+FilePrefs::FilePrefs(fs::path file, std::ostream& warnings, FilePrefsOptions options)
+    : state_(std::make_unique<State>(std::move(file), warnings, options)) {
     state_->load();
     liveStores().push_back(state_.get());
 }
@@ -222,6 +229,7 @@ void FilePrefs::setInt(std::string_view key, int32_t value) {
     } else {
         state_->values.emplace(std::string(key), value);
     }
+    if (!state_->known.count(key)) return;  // never saved, so nothing to do
     if (!state_->dirty) {
         state_->dirty = true;
         state_->dirtySince = emscripten_get_now();
@@ -232,5 +240,7 @@ void FilePrefs::setInt(std::string_view key, int32_t value) {
 void FilePrefs::flush() { state_->save(); }
 
 const fs::path& FilePrefs::path() const { return state_->file; }
+
+bool FilePrefs::saves() const { return state_->persist; }
 
 }  // namespace sky

@@ -68,11 +68,18 @@ struct Target {
     int w = 0, h = 0;
 };
 
-GLuint makeTexture(int w, int h) {
+// Colour textures are 8 bits a channel; the glow sum's 10 bits carry values up to
+// 4 (it stores a quarter) at the same steps.
+enum class Bits { Rgba8, Rgb10A2 };
+
+GLuint makeTexture(int w, int h, Bits bits = Bits::Rgba8) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (bits == Bits::Rgb10A2)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB10_A2, w, h, 0, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -80,10 +87,10 @@ GLuint makeTexture(int w, int h) {
     return t;
 }
 
-void makeTarget(Target& t, int w, int h) {
+void makeTarget(Target& t, int w, int h, Bits bits = Bits::Rgba8) {
     t.w = std::max(1, w);
     t.h = std::max(1, h);
-    t.tex = makeTexture(t.w, t.h);
+    t.tex = makeTexture(t.w, t.h, bits);
     glGenFramebuffers(1, &t.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
@@ -101,10 +108,12 @@ const Vec3 kLightDir = Vec3{-0.45f, 0.55f, -0.7f}.normalized();
 }  // namespace
 
 struct GlRenderer::Impl {
-    // [0] draws straight, [1] also writes glow for the bloom.
-    GLuint meshProg[2] = {}, trailProg[2] = {};
-    GLuint uiProg = 0, downProg = 0, blurProg = 0, compositeProg = 0;
+    // [0] draws straight, [1] also writes glow for the bloom; mesh programs then
+    // by [lit][edged].
+    GLuint meshProg[2][2][2] = {}, trailProg[2] = {};
+    GLuint uiProg = 0, downProg = 0, blurProg = 0, combineProg = 0, compositeProg = 0;
     std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
+    MeshGpu flatSphere;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     GLuint trailVao = 0, trailVbo = 0;
@@ -118,16 +127,22 @@ struct GlRenderer::Impl {
     // Post-processing targets, sized to the play area.
     GLuint sceneFbo = 0, sceneColor = 0, sceneGlow = 0, sceneDepth = 0;
     int postW = 0, postH = 0;
-    Target half, quarter, quarterTmp, eighth, eighthTmp;
+    Target half, quarter, quarterTmp, eighth, eighthTmp, glowSum;
 
     ~Impl() {
-        for (GLuint p : {meshProg[0], meshProg[1], trailProg[0], trailProg[1], uiProg, downProg, blurProg, compositeProg})
+        for (GLuint p : {trailProg[0], trailProg[1], uiProg, downProg, blurProg, combineProg, compositeProg})
             if (p) glDeleteProgram(p);
-        for (auto& m : meshes) {
+        for (auto& post : meshProg)
+            for (auto& lit : post)
+                for (GLuint p : lit)
+                    if (p) glDeleteProgram(p);
+        auto freeMesh = [](MeshGpu& m) {
             glDeleteVertexArrays(1, &m.vao);
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ibo);
-        }
+        };
+        for (auto& m : meshes) freeMesh(m);
+        freeMesh(flatSphere);
         GLuint bufs[] = {instanceVbo, trailVbo, uiVbo};
         glDeleteBuffers(3, bufs);
         GLuint vaos[] = {trailVao, uiVao, emptyVao};
@@ -142,7 +157,7 @@ struct GlRenderer::Impl {
         glDeleteTextures(2, texs);
         if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
         sceneFbo = sceneColor = sceneGlow = sceneDepth = 0;
-        for (Target* t : {&half, &quarter, &quarterTmp, &eighth, &eighthTmp}) freeTarget(*t);
+        for (Target* t : {&half, &quarter, &quarterTmp, &eighth, &eighthTmp, &glowSum}) freeTarget(*t);
         postW = postH = 0;
     }
 
@@ -168,40 +183,48 @@ struct GlRenderer::Impl {
         makeTarget(quarterTmp, w / 4, h / 4);
         makeTarget(eighth, w / 8, h / 8);
         makeTarget(eighthTmp, w / 8, h / 8);
+        makeTarget(glowSum, w / 2, h / 2, Bits::Rgb10A2);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
-    void uploadMeshes() {
-        for (size_t k = 0; k < meshes.size(); ++k) {
-            MeshData data = buildMesh(MeshKind(k / 2), k % 2 == 1);
-            MeshGpu& m = meshes[k];
-            m.indexCount = GLsizei(data.indices.size());
-            m.edge = meshEdgeStrength(MeshKind(k / 2));
-            glGenVertexArrays(1, &m.vao);
-            glBindVertexArray(m.vao);
-            glGenBuffers(1, &m.vbo);
-            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
-                         GL_STATIC_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  reinterpret_cast<void*>(offsetof(MeshVertex, edge)));
-            glGenBuffers(1, &m.ibo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)),
-                         data.indices.data(), GL_STATIC_DRAW);
-            for (GLuint a = 3; a <= 8; ++a) {
-                glEnableVertexAttribArray(a);
-                glVertexAttribDivisor(a, 1);
-            }
+    static void upload(const MeshData& data, float edge, MeshGpu& m) {
+        m.indexCount = GLsizei(data.indices.size());
+        m.edge = edge;
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, edge)));
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        for (GLuint a = 3; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
         }
+    }
+
+    void uploadMeshes() {
+        for (size_t k = 0; k < meshes.size(); ++k)
+            upload(buildMesh(MeshKind(k / 2), k % 2 == 1), meshEdgeStrength(MeshKind(k / 2)), meshes[k]);
+        upload(buildFlatSphere(), 0, flatSphere);
         glBindVertexArray(0);
+    }
+
+    const MeshGpu& meshFor(const InstanceBatch& b) const {
+        if (b.mesh == MeshKind::Sphere && b.coarse && !b.lit) return flatSphere;
+        return meshes[size_t(b.mesh) * 2 + (b.coarse ? 1 : 0)];
     }
 
     // Streams `bytes` into a dynamic buffer, growing it when needed.
@@ -237,12 +260,11 @@ struct GlRenderer::Impl {
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
-    void down(GLuint srcTex, int srcW, int srcH, const Target& dst, int& calls) {
+    void down(GLuint srcTex, const Target& dst, int& calls) {
         glUseProgram(downProg);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, srcTex);
         glUniform1i(glGetUniformLocation(downProg, "uSource"), 0);
-        glUniform2f(glGetUniformLocation(downProg, "uTexel"), 1.f / float(srcW), 1.f / float(srcH));
         fullscreen(dst, downProg);
         ++calls;
     }
@@ -264,14 +286,22 @@ struct GlRenderer::Impl {
 std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     auto impl = std::make_unique<Impl>();
     const char* post = "#define POST 1\n";
-    impl->meshProg[0] = link(shaders::kMeshVertex, shaders::kMeshFragment, "", error);
-    if (impl->meshProg[0]) impl->meshProg[1] = link(shaders::kMeshVertex, shaders::kMeshFragment, post, error);
-    if (impl->meshProg[1]) impl->trailProg[0] = link(shaders::kTrailVertex, shaders::kTrailFragment, "", error);
+    for (int p = 0; p < 2; ++p)
+        for (int lit = 0; lit < 2; ++lit)
+            for (int edged = 0; edged < 2; ++edged) {
+                std::string defines = std::string(p ? post : "") + (lit ? "#define LIT 1\n" : "") +
+                                      (edged ? "#define EDGE 1\n" : "");
+                impl->meshProg[p][lit][edged] =
+                    link(shaders::kMeshVertex, shaders::kMeshFragment, defines.c_str(), error);
+                if (!impl->meshProg[p][lit][edged]) return nullptr;
+            }
+    impl->trailProg[0] = link(shaders::kTrailVertex, shaders::kTrailFragment, "", error);
     if (impl->trailProg[0]) impl->trailProg[1] = link(shaders::kTrailVertex, shaders::kTrailFragment, post, error);
     if (impl->trailProg[1]) impl->uiProg = link(shaders::kUiVertex, shaders::kUiFragment, "", error);
     if (impl->uiProg) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
     if (impl->downProg) impl->blurProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "", error);
-    if (impl->blurProg)
+    if (impl->blurProg) impl->combineProg = link(shaders::kFullscreenVertex, shaders::kCombineFragment, "", error);
+    if (impl->combineProg)
         impl->compositeProg = link(shaders::kFullscreenVertex, shaders::kCompositeFragment, "", error);
     if (!impl->compositeProg) return nullptr;
 
@@ -352,142 +382,231 @@ void GlRenderer::setWindowSize(int width, int height) {
     area_ = fitPortrait(width, height);
 }
 
-void GlRenderer::draw(const RenderFrame& frame) {
-    Impl& g = *impl_;
-    stats_ = {};
-    if (area_.width <= 0 || area_.height <= 0) return;
-    const bool post = frame.camera.postProcessing;
-    const int P = post ? 1 : 0;
-    const ScreenSize scr = screen();
-    const Mat4 viewProj = projectionMatrix(frame.camera, scr) * viewMatrix(frame.camera);
-    prepareScene(frame, prepared_);
+// Each pass is a function of its own, so a profile shows what each costs; with
+// finishEachPass the GPU finishes every pass inside its function (measuring only).
+#define SKY_PASS __attribute__((noinline))
 
-    // The whole window first: what lies outside the play area shows the background.
-    const Color& bg = frame.camera.background;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, windowW_, windowH_);
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glDepthMask(GL_TRUE);
-    glClearDepthf(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+struct GlRenderer::Pass {
+    GlRenderer& r;
+    const RenderFrame& frame;
+    Mat4 viewProj;
+    bool post;
+    bool kept;  // the scene targets already hold this frame's scene and bloom
 
-    if (post) {
-        g.ensurePost(area_.width, area_.height);
-        glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
-        glViewport(0, 0, area_.width, area_.height);
-        const float bgc[] = {bg.r, bg.g, bg.b, 1}, none[] = {0, 0, 0, 0};
-        glClearBufferfv(GL_COLOR, 0, bgc);
-        glClearBufferfv(GL_COLOR, 1, none);
-        glClear(GL_DEPTH_BUFFER_BIT);
-    } else {
-        glViewport(area_.x, area_.y, area_.width, area_.height);
+    void done() const {
+        if (r.finishEachPass_) glFinish();
     }
 
-    // Meshes: opaque batches, then trails, then transparent batches back to front.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // The view matrix mirrors z (we look along +z, GL along -z), which turns
-    // outward faces clockwise on screen.
-    glFrontFace(GL_CW);
-    Impl::stream(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity, prepared_.instances.data(),
-                 prepared_.instances.size() * sizeof(InstanceData));
-    GLuint mp = g.meshProg[P];
-    glUseProgram(mp);
-    glUniformMatrix4fv(glGetUniformLocation(mp, "uViewProj"), 1, GL_FALSE, viewProj.m);
-    glUniform3f(glGetUniformLocation(mp, "uLightDir"), kLightDir.x, kLightDir.y, kLightDir.z);
-    glUniform3f(glGetUniformLocation(mp, "uCamPos"), frame.camera.position.x, frame.camera.position.y,
-                frame.camera.position.z);
-    GLint edgeLoc = glGetUniformLocation(mp, "uEdge");
-    auto drawBatch = [&](const InstanceBatch& b) {
-        const MeshGpu& m = g.meshes[size_t(b.mesh) * 2 + (b.coarse ? 1 : 0)];
+    SKY_PASS void clear() {
+        Impl& g = *r.impl_;
+        const PlayArea& area = r.area_;
+        // The whole window first: what lies outside the play area shows the background.
+        const Color& bg = frame.camera.background;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, r.windowW_, r.windowH_);
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glDepthMask(GL_TRUE);
+        glClearDepthf(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (post && !kept) {
+            g.ensurePost(area.width, area.height);
+            glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+            glViewport(0, 0, area.width, area.height);
+            const float bgc[] = {bg.r, bg.g, bg.b, 1}, none[] = {0, 0, 0, 0};
+            glClearBufferfv(GL_COLOR, 0, bgc);
+            glClearBufferfv(GL_COLOR, 1, none);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        } else if (!post) {
+            glViewport(area.x, area.y, area.width, area.height);
+        }
+        done();
+    }
+
+    // The program a batch needs; uniforms are set once a frame per program.
+    GLuint program(const InstanceBatch& b, const MeshGpu& m) {
+        Impl& g = *r.impl_;
+        const int lit = b.lit ? 1 : 0, edged = m.edge > 0 ? 1 : 0;
+        GLuint mp = g.meshProg[post ? 1 : 0][lit][edged];
+        if (mp == current) return mp;
+        current = mp;
+        glUseProgram(mp);
+        if (ready[lit][edged]) return mp;
+        ready[lit][edged] = true;
+        glUniformMatrix4fv(glGetUniformLocation(mp, "uViewProj"), 1, GL_FALSE, viewProj.m);
+        glUniform3f(glGetUniformLocation(mp, "uLightDir"), kLightDir.x, kLightDir.y, kLightDir.z);
+        glUniform3f(glGetUniformLocation(mp, "uCamPos"), frame.camera.position.x, frame.camera.position.y,
+                    frame.camera.position.z);
+        return mp;
+    }
+
+    void drawBatch(const InstanceBatch& b) {
+        Impl& g = *r.impl_;
+        const MeshGpu& m = g.meshFor(b);
+        GLuint mp = program(b, m);
         glBindVertexArray(m.vao);
         g.bindInstances(b.first);
-        glUniform1f(edgeLoc, m.edge);
+        if (m.edge > 0) glUniform1f(glGetUniformLocation(mp, "uEdge"), m.edge);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(b.count));
-        ++stats_.drawCalls;
-        stats_.instances += int(b.count);
-    };
-    glDisable(GL_BLEND);
-    for (const InstanceBatch& b : prepared_.batches)
-        if (!b.transparent) drawBatch(b);
-
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    if (!prepared_.trailVertices.empty()) {
-        glDisable(GL_CULL_FACE);
-        glBlendFunc(GL_ONE, GL_ONE);  // additive: overlapping ribbons brighten like light
-        GLuint tp = g.trailProg[P];
-        glUseProgram(tp);
-        glUniformMatrix4fv(glGetUniformLocation(tp, "uViewProj"), 1, GL_FALSE, viewProj.m);
-        glBindVertexArray(g.trailVao);
-        Impl::stream(GL_ARRAY_BUFFER, g.trailVbo, g.trailCapacity, prepared_.trailVertices.data(),
-                     prepared_.trailVertices.size() * sizeof(TrailVertex));
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(prepared_.trailVertices.size()));
-        ++stats_.drawCalls;
-        stats_.trailTriangles = int(prepared_.trailVertices.size() / 3);
-        glEnable(GL_CULL_FACE);
+        ++r.stats_.drawCalls;
+        r.stats_.instances += int(b.count);
     }
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(mp);
-    for (const InstanceBatch& b : prepared_.batches)
-        if (b.transparent) drawBatch(b);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
+    GLuint current = 0;
+    bool ready[2][2] = {};
 
-    if (post) {
+    SKY_PASS void opaque() {
+        Impl& g = *r.impl_;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // The view matrix mirrors z (we look along +z, GL along -z), which turns
+        // outward faces clockwise on screen.
+        glFrontFace(GL_CW);
+        Impl::stream(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity, r.prepared_.instances.data(),
+                     r.prepared_.instances.size() * sizeof(InstanceData));
+        glDisable(GL_BLEND);
+        for (const InstanceBatch& b : r.prepared_.batches)
+            if (!b.transparent) drawBatch(b);
+        done();
+    }
+
+    SKY_PASS void trails() {
+        Impl& g = *r.impl_;
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        const auto& verts = r.prepared_.trailVertices;
+        if (!verts.empty()) {
+            glDisable(GL_CULL_FACE);
+            glBlendFunc(GL_ONE, GL_ONE);  // additive: overlapping ribbons brighten like light
+            GLuint tp = g.trailProg[post ? 1 : 0];
+            glUseProgram(tp);
+            glUniformMatrix4fv(glGetUniformLocation(tp, "uViewProj"), 1, GL_FALSE, viewProj.m);
+            glBindVertexArray(g.trailVao);
+            Impl::stream(GL_ARRAY_BUFFER, g.trailVbo, g.trailCapacity, verts.data(), verts.size() * sizeof(TrailVertex));
+            glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+            ++r.stats_.drawCalls;
+            r.stats_.trailTriangles = int(verts.size() / 3);
+            glEnable(GL_CULL_FACE);
+        }
+        done();
+    }
+
+    SKY_PASS void transparent() {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        current = 0;  // the trails had their own program
+        for (const InstanceBatch& b : r.prepared_.batches)
+            if (b.transparent) drawBatch(b);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        done();
+    }
+
+    SKY_PASS void bloom() {
+        Impl& g = *r.impl_;
+        int& calls = r.stats_.drawCalls;
         // Bloom: the glow target shrinks in steps, the smaller copies are blurred,
-        // and all are added back over the scene with the vignette.
-        g.down(g.sceneGlow, area_.width, area_.height, g.half, stats_.drawCalls);
-        g.down(g.half.tex, g.half.w, g.half.h, g.quarter, stats_.drawCalls);
-        g.blur(g.quarter, g.quarterTmp, stats_.drawCalls);
-        g.down(g.quarter.tex, g.quarter.w, g.quarter.h, g.eighth, stats_.drawCalls);
-        g.blur(g.eighth, g.eighthTmp, stats_.drawCalls);
-        g.blur(g.eighth, g.eighthTmp, stats_.drawCalls);
-
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(area_.x, area_.y, area_.width, area_.height);
-        GLuint cp = g.compositeProg;
+        // and all are summed at half size, for the composite to add over the scene.
+        g.down(g.sceneGlow, g.half, calls);
+        g.down(g.half.tex, g.quarter, calls);
+        g.blur(g.quarter, g.quarterTmp, calls);
+        g.down(g.quarter.tex, g.eighth, calls);
+        g.blur(g.eighth, g.eighthTmp, calls);
+        g.blur(g.eighth, g.eighthTmp, calls);
+        GLuint cp = g.combineProg;
         glUseProgram(cp);
-        const GLuint texs[] = {g.sceneColor, g.half.tex, g.quarter.tex, g.eighth.tex};
-        const char* names[] = {"uScene", "uGlowNear", "uGlowMid", "uGlowFar"};
-        for (int i = 0; i < 4; ++i) {
+        const GLuint texs[] = {g.half.tex, g.quarter.tex, g.eighth.tex};
+        const char* names[] = {"uGlowNear", "uGlowMid", "uGlowFar"};
+        for (int i = 0; i < 3; ++i) {
             glActiveTexture(GLenum(GL_TEXTURE0 + i));
             glBindTexture(GL_TEXTURE_2D, texs[i]);
             glUniform1i(glGetUniformLocation(cp, names[i]), i);
         }
-        float aspect = scr.aspect();
+        g.fullscreen(g.glowSum, cp);
+        ++calls;
+        glActiveTexture(GL_TEXTURE0);
+        done();
+    }
+
+    SKY_PASS void composite() {
+        Impl& g = *r.impl_;
+        const PlayArea& area = r.area_;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(area.x, area.y, area.width, area.height);
+        GLuint cp = g.compositeProg;
+        glUseProgram(cp);
+        const GLuint texs[] = {g.sceneColor, g.glowSum.tex};
+        const char* names[] = {"uScene", "uGlow"};
+        for (int i = 0; i < 2; ++i) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
+            glBindTexture(GL_TEXTURE_2D, texs[i]);
+            glUniform1i(glGetUniformLocation(cp, names[i]), i);
+        }
+        float aspect = r.screen().aspect();
         glUniform2f(glGetUniformLocation(cp, "uAspect"), std::min(1.f, aspect / 0.5625f), 1.f);
         glBindVertexArray(g.emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats_.drawCalls;
+        ++r.stats_.drawCalls;
         glActiveTexture(GL_TEXTURE0);
+        done();
     }
 
     // The UI on top, never bloomed: it must stay crisp.
-    uiVertices_.clear();
-    layoutUi(frame.ui, impl_->haveFont ? fontAtlas_ : blankAtlas(), uiVertices_);
-    if (!uiVertices_.empty()) {
-        glViewport(area_.x, area_.y, area_.width, area_.height);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(g.uiProg);
-        glUniform2f(glGetUniformLocation(g.uiProg, "uScreen"), float(area_.width), float(area_.height));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, g.atlasTex);
-        glUniform1i(glGetUniformLocation(g.uiProg, "uAtlas"), 0);
-        glBindVertexArray(g.uiVao);
-        Impl::stream(GL_ARRAY_BUFFER, g.uiVbo, g.uiCapacity, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex));
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(uiVertices_.size()));
-        ++stats_.drawCalls;
-        stats_.uiQuads = int(uiVertices_.size() / 6);
-        glDisable(GL_BLEND);
+    SKY_PASS void ui() {
+        Impl& g = *r.impl_;
+        const PlayArea& area = r.area_;
+        auto& verts = r.uiVertices_;
+        verts.clear();
+        layoutUi(frame.ui, g.haveFont ? r.fontAtlas_ : blankAtlas(), verts);
+        if (!verts.empty()) {
+            glViewport(area.x, area.y, area.width, area.height);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glUseProgram(g.uiProg);
+            glUniform2f(glGetUniformLocation(g.uiProg, "uScreen"), float(area.width), float(area.height));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, g.atlasTex);
+            glUniform1i(glGetUniformLocation(g.uiProg, "uAtlas"), 0);
+            glBindVertexArray(g.uiVao);
+            Impl::stream(GL_ARRAY_BUFFER, g.uiVbo, g.uiCapacity, verts.data(), verts.size() * sizeof(UiVertex));
+            glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+            ++r.stats_.drawCalls;
+            r.stats_.uiQuads = int(verts.size() / 6);
+            glDisable(GL_BLEND);
+        }
+        glBindVertexArray(0);
+        done();
     }
-    glBindVertexArray(0);
+};
+
+void GlRenderer::draw(const RenderFrame& frame) {
+    stats_ = {};
+    if (area_.width <= 0 || area_.height <= 0) return;
+    const bool post = frame.camera.postProcessing;
+    const Mat4 viewProj = projectionMatrix(frame.camera, screen()) * viewMatrix(frame.camera);
+    prepareScene(frame, prepared_, &viewProj);
+    // A scene that stands still (a menu) is not drawn and bloomed again: with
+    // post-processing its picture and glow are still in their targets.
+    const Color& bg = frame.camera.background;
+    const bool kept = post && kept_.valid && kept_.width == area_.width && kept_.height == area_.height &&
+                      std::memcmp(kept_.viewProj.m, viewProj.m, sizeof viewProj.m) == 0 && kept_.background.r == bg.r &&
+                      kept_.background.g == bg.g && kept_.background.b == bg.b && sameDrawing(prepared_, previous_);
+    stats_.sceneKept = kept;
+    Pass pass{*this, frame, viewProj, post, kept};
+    pass.clear();
+    if (!kept) {
+        // Meshes: opaque batches, then trails, then transparent batches back to front.
+        pass.opaque();
+        pass.trails();
+        pass.transparent();
+        if (post) pass.bloom();
+    }
+    if (post) pass.composite();
+    pass.ui();
+    kept_ = {post, viewProj, bg, area_.width, area_.height};
+    std::swap(prepared_, previous_);
 }
 
 void GlRenderer::finish() const { glFinish(); }

@@ -33,6 +33,9 @@ public:
 
     // Waits until everything drawn so far is on the picture (for timing).
     void finish() const;
+    // Measuring only: waits for the GPU at the end of every pass, so that a profile
+    // charges each pass with its own rasterising (a software GL draws late otherwise).
+    void setFinishEachPass(bool on) { finishEachPass_ = on; }
 
     // The play area as drawn by the last draw(), RGBA, rows top-down. Call before
     // the window is swapped.
@@ -45,10 +48,14 @@ public:
         int instances = 0;
         int trailTriangles = 0;
         int uiQuads = 0;
+        // The 3D scene and its bloom were the same as the last frame's, so the
+        // last frame's were shown again instead of drawn anew.
+        bool sceneKept = false;
     };
     const Stats& lastStats() const { return stats_; }
 
     struct Impl;
+    struct Pass;
 
 private:
     explicit GlRenderer(std::unique_ptr<Impl> impl);
@@ -56,9 +63,17 @@ private:
     PlayArea area_{};
     int windowW_ = 0, windowH_ = 0;
     Stats stats_;
-    PreparedScene prepared_;
+    PreparedScene prepared_, previous_;
+    // What the kept scene targets hold, to tell whether a frame's scene is the same.
+    struct SceneKey {
+        bool valid = false;
+        Mat4 viewProj;
+        Color background;
+        int width = 0, height = 0;
+    } kept_;
     FontAtlas fontAtlas_;
     std::vector<UiVertex> uiVertices_;
+    bool finishEachPass_ = false;
 };
 
 // Writes RGBA pixels (rows top-down) as a PNG; false if the file cannot be written.

@@ -5,6 +5,8 @@
 
 namespace sky::render::shaders {
 
+// The mesh shaders come in builds for what a batch needs: LIT adds the light,
+// EDGE the neon face borders. Unlit flat bullets then pay for their colour only.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -16,21 +18,29 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
 uniform mat4 uViewProj;
+#ifdef LIT
 out vec3 vWorld;
 out vec3 vNormal;
+#endif
+#ifdef EDGE
 out vec4 vEdge;
+#endif
 out vec4 vColor;
-out vec2 vParams;
+out float vGlow;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
+#ifdef LIT
     vWorld = world.xyz;
     // Fine for the built-in meshes: their flat faces are axis-aligned wherever a
     // scale is uneven (boxes, walls), and a scaled axis-aligned normal keeps its direction.
     vNormal = mat3(model) * aNormal;
+#endif
+#ifdef EDGE
     vEdge = aEdge;
+#endif
     vColor = iColor;
-    vParams = iParams.xy;
+    vGlow = iParams.y;
     gl_Position = uViewProj * world;
 }
 )";
@@ -40,39 +50,56 @@ precision mediump float;
 uniform vec3 uLightDir;    // toward the light
 uniform vec3 uCamPos;
 uniform float uEdge;       // how much this mesh shows its face borders
+#ifdef LIT
 in vec3 vWorld;
 in vec3 vNormal;
+#endif
+#ifdef EDGE
 in vec4 vEdge;
+#endif
 in vec4 vColor;
-in vec2 vParams;
+in float vGlow;
 layout(location = 0) out vec4 oColor;
 #ifdef POST
 layout(location = 1) out vec4 oGlow;
 #endif
 void main() {
     vec3 base = vColor.rgb;
-    float glow = vParams.y;
+    float glow = vGlow;
+    vec3 c = base;
+#ifdef LIT
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(uCamPos - vWorld);
+    float diff = max(dot(n, uLightDir), 0.0);
+    float r = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+    float rim = r * r;
+    // The highlight's 40th power by squaring: a software rasteriser would make a
+    // pow() two library calls a pixel.
+    vec3 h = normalize(uLightDir + v);
+    float s = max(dot(n, h), 0.0);
+    float s2 = s * s;
+    float s4 = s2 * s2;
+    float s8 = s4 * s4;
+    float s16 = s8 * s8;
+    float s32 = s16 * s16;
+    float shine = s32 * s8;
+    c = base * (0.2 + 0.8 * diff) + base * rim * 0.3 + vec3(0.35 * shine);
+#endif
+#ifdef EDGE
     // Distance to the nearest face border, widened to at least ~1.5 pixels so far
     // edges do not shimmer.
     float e = min(min(vEdge.x, vEdge.y), min(vEdge.z, vEdge.w));
     float w = max(0.045, fwidth(e) * 1.5);
     float edge = uEdge * (1.0 - smoothstep(w * 0.55, w, e));
-    vec3 c = base;
-    if (vParams.x > 0.5) {
-        vec3 n = normalize(vNormal);
-        vec3 v = normalize(uCamPos - vWorld);
-        float diff = max(dot(n, uLightDir), 0.0);
-        float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 2.0);
-        vec3 h = normalize(uLightDir + v);
-        float shine = pow(max(dot(n, h), 0.0), 40.0);
-        c = base * (0.2 + 0.8 * diff) + base * rim * 0.3 + vec3(0.35 * shine);
-    }
     // Glowing edged meshes (neon cubes) keep their faces dim so the borders pop.
-    if (uEdge > 0.0) c *= 1.0 - 0.5 * min(glow, 1.0);
+    c *= 1.0 - 0.5 * min(glow, 1.0);
     vec3 edgeColor = mix(base, vec3(1.0), 0.3) * 1.15;
     c = mix(c, edgeColor, edge);
     // Neon: edged meshes glow mostly along their borders, smooth ones all over.
-    vec3 emit = glow * (uEdge > 0.0 ? mix(base * 0.3, edgeColor * 1.4, edge) : base);
+    vec3 emit = glow * mix(base * 0.3, edgeColor * 1.4, edge);
+#else
+    vec3 emit = glow * base;
+#endif
 #ifdef POST
     oColor = vec4(c + emit * 0.15, vColor.a);
     oGlow = vec4(emit, vColor.a);
@@ -155,19 +182,14 @@ void main() {
 }
 )";
 
-// Downsampling with a small tent filter: four bilinear taps around the texel.
+// Halving: one bilinear tap between four source texels averages all four.
 inline constexpr const char* kDownFragment = R"(
 precision mediump float;
 uniform sampler2D uSource;
-uniform vec2 uTexel;   // one texel of the source
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec3 c = texture(uSource, vUv + uTexel * vec2(-0.5, -0.5)).rgb
-           + texture(uSource, vUv + uTexel * vec2( 0.5, -0.5)).rgb
-           + texture(uSource, vUv + uTexel * vec2(-0.5,  0.5)).rgb
-           + texture(uSource, vUv + uTexel * vec2( 0.5,  0.5)).rgb;
-    oColor = vec4(c * 0.25, 1.0);
+    oColor = vec4(texture(uSource, vUv).rgb, 1.0);
 }
 )";
 
@@ -188,21 +210,32 @@ void main() {
 }
 )";
 
-inline constexpr const char* kCompositeFragment = R"(
+// The three glow levels summed at half size, so that the full-size composite
+// reads one glow texture instead of three. The sum may reach 3: a quarter of it
+// is stored, in a target of 10 bits a channel.
+inline constexpr const char* kCombineFragment = R"(
 precision mediump float;
-uniform sampler2D uScene;
 uniform sampler2D uGlowNear;   // half size: a tight halo
 uniform sampler2D uGlowMid;    // quarter size, blurred
 uniform sampler2D uGlowFar;    // eighth size, blurred: the wide soft glow
+in vec2 vUv;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec3 sum = texture(uGlowNear, vUv).rgb + texture(uGlowMid, vUv).rgb + texture(uGlowFar, vUv).rgb;
+    oColor = vec4(sum * 0.25, 1.0);
+}
+)";
+
+// The last pass: the scene, its glow, the highlight roll-off and the vignette.
+inline constexpr const char* kCompositeFragment = R"(
+precision mediump float;
+uniform sampler2D uScene;
+uniform sampler2D uGlow;       // half size, a quarter of all levels summed
 uniform vec2 uAspect;
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec3 c = texture(uScene, vUv).rgb;
-    vec3 glow = texture(uGlowNear, vUv).rgb * 1.0
-              + texture(uGlowMid, vUv).rgb * 1.0
-              + texture(uGlowFar, vUv).rgb * 1.0;
-    c += glow;
+    vec3 c = texture(uScene, vUv).rgb + texture(uGlow, vUv).rgb * 4.0;
     // Highlights roll off smoothly toward full brightness, the brightest channel
     // leading and the others scaled with it: a crowd of glowing cubes keeps its
     // colours instead of washing out to pastel and white. Only the hottest spots
@@ -210,7 +243,14 @@ void main() {
     float peak = max(max(c.r, c.g), c.b);
     const float knee = 0.7;
     if (peak > knee) {
-        float mapped = knee + (1.0 - knee) * (1.0 - exp(-(peak - knee) / (1.0 - knee)));
+        // exp(-t) as the 4th power of a rational fit of exp(-t / 4), within a
+        // tenth of a colour step: a software rasteriser calls a library
+        // function for exp() on every pixel.
+        float u = (peak - knee) / (1.0 - knee) * 0.25;
+        float e = 1.0 / (1.0 + u * (1.0 + u * (0.5 + u * (1.0 / 6.0))));
+        e *= e;
+        e *= e;
+        float mapped = knee + (1.0 - knee) * (1.0 - e);
         c *= mapped / peak;
         c = mix(c, vec3(mapped), clamp((peak - 1.6) * 0.12, 0.0, 0.35));
     }

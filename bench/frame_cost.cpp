@@ -1,0 +1,232 @@
+// What a drawn frame costs on the real renderer, in a hidden 540x960 window on
+// whatever GL the environment gives (Mesa's llvmpipe offscreen by default):
+//   Heaviest/post:1|0   the heaviest scene the game makes (2,000 bullets, 40 cubes,
+//                       200 debris pieces, trails, HUD), good and low graphics
+//   Autoplay/post:1|0   the endless game with the bot at the controls from its 10th
+//                       second on, fixed 1/60 s steps, drawn through the game's own
+//                       drawing step
+//   Menu/post:1         the menu scene, which stands still between taps
+//   FirstFrame          a new skyshaft process to its first frame shown (it exits
+//                       right after it), warm shader cache
+// Counters: ms_per_frame (wall time of a whole frame, drawn and shown), and
+// frames. Under callgrind (bench/instructions.sh) each case is dumped on its own
+// with only its measured frames instrumented, which gives instructions a frame.
+// --frames=N sets the frames of each case (default 240); --pictures=DIR also writes
+// the first measured frame of each case as DIR/CASE.png, to compare looks.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/session.h"
+#include "platform/render/camera.h"
+#include "platform/render/font_path.h"
+#include "platform/render/gl/font_atlas.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/render_system.h"
+#include "platform/render/showcase.h"
+#include "platform/sdl/gl_window.h"
+
+using namespace sky;
+using namespace sky::render;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int g_frames = 240;
+std::string g_pictures;
+
+
+struct Gl {
+    std::unique_ptr<sdl::GlWindow> window;
+    std::unique_ptr<GlRenderer> renderer;
+};
+
+Gl& gl() {
+    static Gl g = [] {
+        Gl out;
+        if (!std::getenv("SDL_VIDEODRIVER")) sdl::useOffscreenSoftwareGl();
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        std::string error;
+        out.window = sdl::GlWindow::open({.vsync = false, .hidden = true}, error);
+        if (!out.window) return out;
+        out.renderer = GlRenderer::create(error);
+        FontAtlas atlas;
+        if (out.renderer && bakeFontAtlas(findFont("").path, atlas, error)) out.renderer->setFont(atlas);
+        int w = 0, h = 0;
+        out.window->drawableSize(w, h);
+        if (out.renderer) out.renderer->setWindowSize(w, h);
+        // A profile charges each pass with its own rasterising.
+        if (out.renderer && RUNNING_ON_VALGRIND) out.renderer->setFinishEachPass(true);
+        return out;
+    }();
+    return g;
+}
+
+void picture(const std::string& name) {
+    if (g_pictures.empty()) return;
+    GlRenderer& r = *gl().renderer;
+    const PlayArea a = r.playArea();
+    writePng(g_pictures + "/" + name + ".png", a.width, a.height, r.readPlayArea());
+}
+
+// Only the measured frames count in a profile; each case gets a dump of its own.
+struct Measured {
+    explicit Measured(const std::string& name) : name_(name) {
+        CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_ZERO_STATS;
+    }
+    ~Measured() {
+        CALLGRIND_DUMP_STATS_AT(name_.c_str());
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+    std::string name_;
+};
+
+void report(benchmark::State& st, double seconds, int frames) {
+    st.counters["ms_per_frame"] = seconds * 1e3 / frames;
+    st.counters["frames"] = frames;
+}
+
+void BM_Heaviest(benchmark::State& st) {
+    Gl& g = gl();
+    if (!g.renderer) return st.SkipWithError("no GL context");
+    const bool post = st.range(0) != 0;
+    ShowcaseCounts counts;
+    std::vector<RenderFrame> frames;
+    for (int i = 0; i < 8; ++i) frames.push_back(makeShowcaseFrame(counts, post, float(i) / 60));
+    for (auto _ : st) {
+        for (int i = 0; i < 8; ++i) {  // warm: buffers grown, shaders ready
+            g.renderer->draw(frames[size_t(i)]);
+            g.window->swap();
+        }
+        g.renderer->finish();
+        const std::string name = std::string("heaviest-") + (post ? "good" : "low");
+        g.renderer->draw(frames[0]);
+        picture(name);
+        g.window->swap();
+        Measured m(name);
+        auto t0 = Clock::now();
+        for (int i = 1; i <= g_frames; ++i) {  // the picture's frame was frames[0]
+            g.renderer->draw(frames[size_t(i % 8)]);
+            g.window->swap();
+        }
+        g.renderer->finish();
+        report(st, std::chrono::duration<double>(Clock::now() - t0).count(), g_frames);
+    }
+}
+BENCHMARK(BM_Heaviest)->ArgName("post")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game from its scene `scene`, undrawn until game time `from`, then drawn.
+void playScene(benchmark::State& st, int scene, double from, bool post, const std::string& name) {
+    Gl& g = gl();
+    if (!g.renderer) return st.SkipWithError("no GL context");
+    for (auto _ : st) {
+        app::Options o;
+        o.headless = true;  // records in memory; the window below is ours
+        o.autoplay = scene == 1;
+        o.seed = 1;
+        o.data = std::string(SKY_SOURCE_DIR) + "/data";
+        app::Session s(o);
+        Engine& e = s.engine();
+        e.setScreen(g.renderer->screen());
+        s.begin(scene);
+        while (e.time() < from) s.step(1.f / 60);
+        if (!post)
+            for (PostProcessing* pp : e.findAll<PostProcessing>()) pp->enabled = false;
+        RenderSystem drawing(*g.renderer);
+        e.addSystem(&drawing);
+        for (int i = 0; i < 8; ++i) {
+            s.step(1.f / 60);
+            g.window->swap();
+        }
+        g.renderer->finish();
+        drawing.afterDraw = [&] { picture(name); };
+        s.step(1.f / 60);
+        drawing.afterDraw = nullptr;
+        g.window->swap();
+        {
+            Measured m(name);
+            auto t0 = Clock::now();
+            for (int i = 0; i < g_frames; ++i) {
+                s.step(1.f / 60);
+                g.window->swap();
+            }
+            g.renderer->finish();
+            report(st, std::chrono::duration<double>(Clock::now() - t0).count(), g_frames);
+        }
+        e.removeSystem(&drawing);
+    }
+}
+
+// Ten seconds of play first: the game is then in full swing.
+void BM_Autoplay(benchmark::State& st) {
+    const bool post = st.range(0) != 0;
+    playScene(st, 1, 10, post, std::string("autoplay-") + (post ? "good" : "low"));
+}
+BENCHMARK(BM_Autoplay)->ArgName("post")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Menu(benchmark::State& st) { playScene(st, 0, 1, true, "menu-good"); }
+BENCHMARK(BM_Menu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game as a player starts it, to its first frame: the window, the renderer,
+// the font, the sound, the data and the menu scene, one frame drawn and shown.
+void BM_FirstFrame(benchmark::State& st) {
+    const std::string exe = std::string(SKY_BINARY_DIR) + "/skyshaft";
+    const std::string prefs = "/tmp/skyshaft-bench-prefs-" + std::to_string(getpid());
+    double total = 0;
+    int runs = 0;
+    for (auto _ : st) {
+        auto t0 = Clock::now();
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (!std::getenv("SDL_VIDEODRIVER")) sdl::useOffscreenSoftwareGl();
+            setenv("SDL_AUDIODRIVER", "dummy", 0);
+            execl(exe.c_str(), exe.c_str(), "--until", "0.001", "--prefs", prefs.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        total += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++runs;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return st.SkipWithError("skyshaft did not run");
+    }
+    unlink(prefs.c_str());
+    st.counters["ms_to_first_frame_and_exit"] = total * 1e3 / runs;
+}
+BENCHMARK(BM_FirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--frames=", 9) == 0) {
+            g_frames = std::max(1, std::atoi(argv[i] + 9));
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        } else if (std::strncmp(argv[i], "--pictures=", 11) == 0) {
+            g_pictures = argv[i] + 11;
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -19,6 +19,7 @@ public:
             .field("steps", &Lamp::steps).atLeast(1)
             .field("levels", &Lamp::levels).range(0, 10)
             .call("switchOn", &Lamp::switchOn)
+            .call("dim", [](Lamp& l) { l.brightness = 0.1f; })
             .event("OnSwitched", &Lamp::OnSwitched);
     }
     float brightness = 0.25f;
@@ -36,7 +37,10 @@ public:
 class DimLamp : public Derived<DimLamp, Lamp> {
 public:
     static constexpr const char* kKind = "DimLamp";
-    static void define(Kind<DimLamp>& k) { k.field("dimming", &DimLamp::dimming); }
+    // Its own, narrower range for the brightness it inherits.
+    static void define(Kind<DimLamp>& k) {
+        k.field("dimming", &DimLamp::dimming).field("brightness", &DimLamp::brightness).range(0, 0.5);
+    }
     float dimming = 0.5f;
 };
 
@@ -62,7 +66,7 @@ std::string scene(const std::string& objects) { return R"({"version": 1, "object
 
 const char* kRoom = R"(
     {"name": "Hall", "children": [{"name": "Lamp", "components": [{"type": "Lamp", "brightness": 0.75}]}]},
-    {"name": "Desk", "components": [{"type": "DimLamp", "brightness": 1, "dimming": 0.1}]},
+    {"name": "Desk", "components": [{"type": "DimLamp", "brightness": 0.5, "dimming": 0.1}]},
     {"name": "Switch", "components": [{"type": "Switch",
         "onPress": [{"target": "Hall/Lamp", "call": "Lamp.switchOn"}, {"target": "Desk", "call": "Lamp.switchOn"}],
         "watch": {"target": "Hall/Lamp", "event": "Lamp.OnSwitched"}}]}
@@ -87,7 +91,7 @@ TEST(Kinds, CallsAndEventsBoundInSceneDataReachTheirKinds) {
     DimLamp* desk = e.findByName("Desk")->getComponent<DimLamp>();
     Switch* sw = e.findByName("Switch")->getComponent<Switch>();
     EXPECT_FLOAT_EQ(hall->brightness, 0.75f);
-    EXPECT_FLOAT_EQ(desk->brightness, 1.f);  // the base's field, set on the derived kind
+    EXPECT_FLOAT_EQ(desk->brightness, 0.5f);  // the base's field, set on the derived kind
     EXPECT_FLOAT_EQ(desk->dimming, 0.1f);
 
     sw->press();
@@ -106,6 +110,8 @@ TEST(Kinds, CallsAndEventsBoundInSceneDataReachTheirKinds) {
     EXPECT_EQ(desk->switchedOn, 2);
     EXPECT_EQ(deskRaised, 1);
     EXPECT_TRUE(CallBinding::to(desk->gameObject(), "Lamp.noSuchThing").empty());
+    EXPECT_TRUE(CallBinding::to(desk->gameObject(), "Lamp.dim").invoke());
+    EXPECT_FLOAT_EQ(desk->brightness, 0.1f);
     EXPECT_EQ(findEvent(*desk->gameObject(), "Switch.OnSwitched"), nullptr);
 
     // A binding to an object that has gone does nothing.
@@ -166,6 +172,9 @@ TEST(Kinds, BadBindingsAndValuesOutOfRangeAreRefusedWithFileObjectAndField) {
          {"Panel/Switch", "Switch.onPress", "expected an array"}},
         {"above its range", lamp(R"("brightness": 1.5)"), {"Panel/Lamp", "Lamp.brightness", "1.5", "[0, 1]"}},
         {"below its range", lamp(R"("brightness": -0.5)"), {"Panel/Lamp", "Lamp.brightness", "-0.5"}},
+        {"outside a derived kind's own range",
+         scene(R"({"name": "Desk", "components": [{"type": "DimLamp", "brightness": 0.75}]})"),
+         {"Desk", "DimLamp.brightness", "[0, 0.5]"}},
         {"below a lower bound", lamp(R"("steps": 0)"), {"Panel/Lamp", "Lamp.steps", "[1, inf)"}},
         {"a list member out of range", lamp(R"("levels": [1, 2, 11])"), {"Panel/Lamp", "Lamp.levels", "11"}},
     };
@@ -200,6 +209,9 @@ TEST(Kinds, ADerivedKindListsItsLineageAndEverythingItInherits) {
     EXPECT_EQ(k->lineage, (std::vector<std::string>{"DimLamp", "Lamp"}));
     EXPECT_NE(k->field("brightness"), nullptr);
     EXPECT_NE(k->field("dimming"), nullptr);
+    EXPECT_EQ(k->fields.size(), 4u);  // brightness declared again, not twice
+    EXPECT_EQ(k->field("brightness")->max, 0.5);
+    EXPECT_EQ(ComponentRegistry::get().find("Lamp")->field("brightness")->max, 1.0);
     EXPECT_NE(k->operation("switchOn"), nullptr);
     EXPECT_NE(k->event("OnSwitched"), nullptr);
     EXPECT_EQ(ComponentRegistry::get().find("Lamp")->field("dimming"), nullptr);

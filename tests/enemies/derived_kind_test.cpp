@@ -42,3 +42,34 @@ TEST(DerivedEnemyKind, TakesTheEnemysFieldsAndEventsAndStaysOfItsKindWhenCopied)
     e.frame(Engine::kFixedStep);
     EXPECT_EQ(s->ticks, 1);  // its own override runs in place of the enemy's
 }
+
+namespace {
+// A step several kinds share, abstract, with a field of its own.
+class Hoverer : public Derived<Hoverer, Enemy> {
+public:
+    static void define(Kind<Hoverer>& k) { k.field("hover", &Hoverer::hover); }
+    float hover = 0;
+    virtual int beat() const = 0;
+};
+class HoverCube : public Derived<HoverCube, Hoverer> {
+public:
+    static constexpr const char* kKind = "TestHoverCube";
+    int beat() const override { return 2; }
+};
+RegisterComponent<HoverCube> regHover;
+}  // namespace
+
+TEST(DerivedEnemyKind, AKindBelowAnAbstractStepHasTheFieldsOfEveryStep) {
+    const ComponentKind* k = ComponentRegistry::get().find("TestHoverCube");
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->lineage, (std::vector<std::string>{"TestHoverCube", "Enemy"}));
+    EXPECT_NE(k->field("hover"), nullptr);
+    EXPECT_NE(k->field("livesMax"), nullptr);
+    EXPECT_NE(k->event("OnDeath"), nullptr);
+    Engine e;
+    auto* c = e.create("c")->addComponent<HoverCube>();
+    c->hover = 1.5f;
+    auto copy = c->clone();
+    ASSERT_NE(dynamic_cast<HoverCube*>(copy.get()), nullptr);
+    EXPECT_FLOAT_EQ(static_cast<HoverCube*>(copy.get())->hover, 1.5f);
+}

@@ -202,6 +202,9 @@ public:
     decltype(auto) field(A&&... a) { return k_.field(std::forward<A>(a)...); }
     template <class C>
     Kind<T>& call(std::string name, void (C::*fn)()) { return k_.call(std::move(name), fn); }
+    template <class F>
+        requires(std::is_invocable_v<F&, T&> && !std::is_member_function_pointer_v<F>)
+    Kind<T>& call(std::string name, F fn) { return k_.call(std::move(name), std::move(fn)); }
     template <class C>
     Kind<T>& event(std::string name, Event C::*e) { return k_.event(std::move(name), e); }
 
@@ -230,27 +233,46 @@ public:
             f.numbers = [m](const Component& c, std::vector<double>& out) {
                 SceneValue<V>::numbers(static_cast<const C&>(c).*m, out);
             };
-        k_.fields.push_back(std::move(f));
-        return FieldStep<T, V>(*this, k_.fields.size() - 1);
+        return FieldStep<T, V>(*this, put(k_.fields, std::move(f)));
     }
 
     template <class C>
         requires std::is_base_of_v<C, T>
     Kind& call(std::string name, void (C::*fn)()) {
-        k_.operations.push_back({std::move(name), [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});
+        put(k_.operations, {std::move(name), [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});
+        return *this;
+    }
+    // An operation that is not a plain member, e.g. one with its argument fixed:
+    //   k.call("loadMenu", [](SceneLoader& s) { s.loadScene(0); })
+    template <class F>
+        requires(std::is_invocable_v<F&, T&> && !std::is_member_function_pointer_v<F>)
+    Kind& call(std::string name, F fn) {
+        put(k_.operations, {std::move(name), [fn](Component& c) mutable { fn(static_cast<T&>(c)); }});
         return *this;
     }
 
     template <class C>
         requires std::is_base_of_v<C, T>
     Kind& event(std::string name, Event C::*e) {
-        k_.events.push_back({std::move(name), [e](Component& c) -> Event& { return static_cast<C&>(c).*e; }});
+        put(k_.events, {std::move(name), [e](Component& c) -> Event& { return static_cast<C&>(c).*e; }});
         return *this;
     }
 
 private:
     template <class, class>
     friend class FieldStep;
+    // A name a base declared already is declared anew (a derived kind's own range,
+    // its own version of an operation); otherwise the entry is added.
+    template <class L>
+    static size_t put(L& list, typename L::value_type x) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == x.name) {
+                list[i] = std::move(x);
+                return i;
+            }
+        list.push_back(std::move(x));
+        return list.size() - 1;
+    }
     ComponentKind& k_;
 };
 
@@ -271,6 +293,9 @@ template <class T>
 void defineChain(ComponentKind& k) {
     if constexpr (!std::is_void_v<typename T::BaseKind>) {
         using B = typename T::BaseKind;
+        static_assert(std::is_base_of_v<Derived<T, B>, T>,
+                      "a class between two kinds derives through Derived<Self, Base> too, "
+                      "or the registration would skip its base's fields");
         defineChain<B>(k);
         if constexpr (HasKindName<B>)
             if (k.lineage.empty() || k.lineage.back() != B::kKind) k.lineage.push_back(B::kKind);

@@ -65,14 +65,20 @@ private:
 //       void fixedUpdate() override;
 //   };
 // and one registration line in its file, `RegisterComponent<Shooter> reg;`. A copy
-// of a Shooter is a Shooter, and its files name it "Shooter".
+// of a Shooter is a Shooter, and its files name it "Shooter". A step shared by
+// several kinds (an abstract class with what they have in common) derives the
+// same way, `class Turret : public Derived<Turret, Enemy>`, without a kind name or
+// a registration of its own.
 template <class T, class Base>
 class Derived : public Base {
 public:
     using BaseKind = Base;
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
-        return std::make_unique<T>(static_cast<const T&>(*this));
+        if constexpr (std::is_abstract_v<T>)
+            return nullptr;  // never asked: the kinds below give their own copies
+        else
+            return std::make_unique<T>(static_cast<const T&>(*this));
     }
     const char* kindName() const override { return T::kKind; }
 };

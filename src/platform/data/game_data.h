@@ -6,6 +6,7 @@
 // something that does not exist or is not valid JSON is refused with a message
 // naming the file, the object path and the field.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -40,8 +41,11 @@ public:
     // Sets the fields of everything added so far; must follow the add calls.
     void resolve();
     // The sounds clip fields may name; with none given, any name is taken.
-    void setKnownClips(std::set<std::string> names) { clips_ = std::move(names); }
-    const std::set<std::string>& knownClips() const { return clips_; }
+    void setKnownClips(std::set<std::string> names) { setKnownNames("sound", std::move(names)); }
+    const std::set<std::string>& knownClips() { return known_["sound"]; }
+    // The names a list ("sound") holds, which value readers check names against;
+    // a list never given takes any name.
+    void setKnownNames(const std::string& list, std::set<std::string> names) { known_[list] = std::move(names); }
 
     int sceneCount() const override { return int(scenes_.size()); }
     void build(Engine& e, int index) override;
@@ -62,7 +66,7 @@ private:
     std::vector<std::unique_ptr<TemplateText>> templateTexts_;
     std::vector<std::unique_ptr<Scene>> scenes_;  // stable: pending objects point into them
     std::vector<std::unique_ptr<Pending>> pending_;
-    std::set<std::string> clips_;
+    std::map<std::string, std::set<std::string>> known_;
 };
 
 std::filesystem::path defaultDataDir();

@@ -130,7 +130,7 @@ TEST(EnemyKinds, EachShowsInItsColourWhereItStandsAndTheShootersBulletsGlowWarm)
         {"enemyShooterCross", {4, 14, 0}, {0, -1, 0}, Hue::Blue},
         {"enemyShooterSideways", {-3, 8.5f, 0}, {2.5f, 0, 0}, Hue::White},
         {"enemyShrinker", {0, 5, 0}, {0, -1.5f, 0}, Hue::Magenta},
-        {"enemy", {-4, 3, 0}, {}, Hue::Red},
+        {"enemy", {-1.8f, 10.5f, 0}, {}, Hue::Red},
     };
     const double when = 1.5;
     std::vector<Placed> all(std::begin(kinds), std::end(kinds));
@@ -146,6 +146,14 @@ TEST(EnemyKinds, EachShowsInItsColourWhereItStandsAndTheShootersBulletsGlowWarm)
         EXPECT_GT(Image::luma(c), Image::luma(bg) + 0.2f);
         EXPECT_TRUE(looks(c, p.hue)) << c.r << " " << c.g << " " << c.b;
     }
+    // Told apart without colour too: the shooters carry a gun below their body, where
+    // a plain cube shows the background.
+    auto belowBody = [&](Vec3 centre) {
+        Vec3 s = worldToScreen(cam, {img.w, img.h}, centre + Vec3{0, -0.7f, 0});
+        return Image::luma(img.mean(int(s.x), int(s.y), 1));
+    };
+    for (int i : {0, 1, 2}) EXPECT_GT(belowBody(kinds[i].at(when)), Image::luma(bg) + 0.25f) << kinds[i].kind;
+    EXPECT_LT(belowBody(kinds[5].at(when)), Image::luma(bg) + 0.1f) << "the plain cube";
     // The dasher is too fast to pin to a frame: somewhere on its column, in its colour.
     int dasher = 0;
     for (float y = 6; y <= 19; y += 0.25f) {

@@ -163,6 +163,14 @@ private:
         uint32_t gen = 0;
         std::unique_ptr<GameObject> obj;
     };
+    friend struct ObjRef;
+    // A free slot has generation 0 and no object, so a handle with generation 0
+    // finds nothing either.
+    GameObject* resolveSlot(uint32_t slot, uint32_t gen) const {
+        if (slot >= slots_.size()) return nullptr;
+        const Slot& s = slots_[slot];
+        return s.gen == gen ? s.obj.get() : nullptr;
+    }
     GameObject* allocate(std::string name, GameObject* parent, bool prototype);
     void awaken(GameObject* o);
     void cloneTree(const GameObject* src, GameObject* parent, std::vector<std::pair<const GameObject*, GameObject*>>& map);
@@ -184,7 +192,7 @@ private:
     // Which lists a component of each concrete kind joins; emptied when a list is added.
     mutable std::unordered_map<std::type_index, std::vector<uint32_t>> membership_;
     uint64_t nextSeq_ = 1;
-    std::vector<Component*> pendingStart_;
+    KindList pendingStart_;  // created, not yet started, creation order
     std::vector<ObjRef> pendingDestroy_;
     std::vector<Template> templates_;
     std::vector<EngineSystem*> systems_;

@@ -14,8 +14,8 @@ struct WindowEvents {
     bool backPressed = false;   // went down since the last poll
     bool resized = false;
     bool minimized = false;
-    // The window lost focus, was minimised or the app went to the background;
-    // and the way back.
+    // The window lost focus, was minimised or the app went to the background
+    // (home screen, hidden tab); and the way back.
     bool focusLost = false;
     bool focusGained = false;
 };

@@ -2,6 +2,7 @@
 
 #include "frontend/audio_manager.h"
 #include "hud/gui_script.h"
+#include "hud/notifications.h"
 #include "player/player.h"
 #include "player/player_attack.h"
 
@@ -17,7 +18,7 @@ PlayerAttack* Buffs::attack() {
 
 void Buffs::announce(const std::string& text) {
     if (GUIscript* gui = GUIscript::instance.get())
-        if (gui->notifications) gui->notifications->showNotification(text);
+        if (Notifications* line = gui->notifications.get()) line->showNotification(text);
 }
 
 void Buffs::getRandomBuff() {

@@ -4,6 +4,7 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_shooter_sideways.h"
 #include "hud/gui_script.h"
+#include "hud/notifications.h"
 #include "waves/enemy_spawner.h"
 
 namespace sky {
@@ -146,7 +147,7 @@ Routine EnemySpawner::bossWave(const Template& boss) {
         e->trackHp = true;
         if (GUIscript* gui = hud()) {
             gui->setHpBarActive(true);
-            gui->notifications->showNotification("BOSS!");
+            if (Notifications* line = gui->notifications.get()) line->showNotification("BOSS!");
         }
         hold(e);
     }

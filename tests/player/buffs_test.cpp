@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "../enemies/field.h"
+#include "hud/notifications.h"
 
 using namespace sky;
 using sky::test::Field;
@@ -16,12 +17,31 @@ using Texts = std::vector<std::string>;
 
 struct PowerUps : Field {
     Buffs* buffs = nullptr;
+    Notifications* line = nullptr;
+    Texts texts;
     PowerUps() {
         audio->powerUp = {"powerUp"};
         buffs = player->Buffs();
+        // The HUD's notification line: its text and the clip that shows it.
+        GameObject* o = e.create("notifications");
+        o->addComponent<Animator>();
+        line = o->addComponent<Notifications>();
+        line->notification = e.create("txt_notification", o)->addComponent<UiText>();
+        gui->notifications = line;
+        frames(1);
     }
-    // The notification line's messages so far.
-    const Texts& shown() const { return gui->notifications.shown; }
+    int shows() const { return traceCount("\"name\":\"notifications\",\"trigger\":\"show\""); }
+    // One power-up call: it must show exactly one message, which is noted.
+    void take(const std::function<void()>& call) {
+        int before = shows();
+        call();
+        EXPECT_EQ(shows(), before + 1) << "messages shown by one power-up";
+        texts.push_back(line->notification->text);
+    }
+    void draw(float r) {
+        take([&] { buffs->buffForDraw(r); });
+    }
+    const Texts& shown() const { return texts; }
     int powerUpSounds() const { return traceCount("\"clip\":\"powerUp\""); }
 };
 
@@ -52,7 +72,7 @@ TEST(Buffs, EachDrawFallsInItsBandInSinglePrecision) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.r);
         PowerUps g;
-        g.buffs->buffForDraw(c.r);
+        g.draw(c.r);
         EXPECT_EQ(g.shown(), Texts{c.text});
     }
 }
@@ -70,8 +90,8 @@ TEST(Buffs, FallbacksRunInTheirOrderAndShowTheTextOfWhatTookEffect) {
     const Case cases[] = {
         {"piercing twice with the shield off",
          [&](PowerUps& g) {
-             g.buffs->buffForDraw(piercing);
-             g.buffs->buffForDraw(piercing);
+             g.draw(piercing);
+             g.draw(piercing);
          },
          {"PIERCING SHOTS", "SHIELD"},
          [](PowerUps& g) {
@@ -80,7 +100,7 @@ TEST(Buffs, FallbacksRunInTheirOrderAndShowTheTextOfWhatTookEffect) {
          }},
         {"the fifth multishot is the shield",
          [&](PowerUps& g) {
-             for (int i = 0; i < 5; ++i) g.buffs->buffForDraw(multi);
+             for (int i = 0; i < 5; ++i) g.draw(multi);
          },
          {"MULTI SHOT", "MULTI SHOT", "MULTI SHOT", "MULTI SHOT", "SHIELD"},
          [](PowerUps& g) {
@@ -91,14 +111,14 @@ TEST(Buffs, FallbacksRunInTheirOrderAndShowTheTextOfWhatTookEffect) {
          [&](PowerUps& g) {
              g.attack->Multishot(5);
              g.player->setShieldActive(true);
-             g.buffs->buffForDraw(multi);
+             g.draw(multi);
          },
          {"SHIELD"},
          [](PowerUps& g) { EXPECT_EQ(g.attack->Multishot(), 5); }},
         {"a second small-bullet draw speeds up the shots",
          [&](PowerUps& g) {
-             g.buffs->buffForDraw(small);
-             g.buffs->buffForDraw(small);
+             g.draw(small);
+             g.draw(small);
          },
          {"TINY & FAST", "SHOT SPEED UP"},
          [](PowerUps& g) {
@@ -109,16 +129,16 @@ TEST(Buffs, FallbacksRunInTheirOrderAndShowTheTextOfWhatTookEffect) {
          }},
         {"big bullets after small ones speed up the shots",
          [&](PowerUps& g) {
-             g.buffs->buffForDraw(small);
-             g.buffs->bigBullets();
+             g.draw(small);
+             g.take([&] { g.buffs->bigBullets(); });
          },
          {"TINY & FAST", "SHOT SPEED UP"},
          [](PowerUps& g) { EXPECT_FALSE(g.attack->BigBullets()); }},
         {"small or big bullets after big ones raise the damage",
          [&](PowerUps& g) {
-             g.buffs->bigBullets();
-             g.buffs->buffForDraw(small);
-             g.buffs->bigBullets();
+             g.take([&] { g.buffs->bigBullets(); });
+             g.draw(small);
+             g.take([&] { g.buffs->bigBullets(); });
          },
          {"BIG & SLOW", "DAMAGE UP", "DAMAGE UP"},
          [](PowerUps& g) {
@@ -128,7 +148,7 @@ TEST(Buffs, FallbacksRunInTheirOrderAndShowTheTextOfWhatTookEffect) {
          }},
         {"shot speed at its minimum is still announced",
          [&](PowerUps& g) {
-             for (int i = 0; i < 6; ++i) g.buffs->shotSpeedUp();
+             for (int i = 0; i < 6; ++i) g.take([&] { g.buffs->shotSpeedUp(); });
          },
          Texts(6, "SHOT SPEED UP"),
          [](PowerUps& g) { EXPECT_FLOAT_EQ(g.attack->ShotSpeed(), PlayerAttack::shotSpeedMin); }},
@@ -147,7 +167,7 @@ TEST(Buffs, PiercingWithPiercingAndShieldOnGivesDamageOrShotSpeedAtEvenOdds) {
     g.attack->Piercing(true);
     g.player->setShieldActive(true);
     const int n = 2000;
-    for (int i = 0; i < n; ++i) g.buffs->piercingShots();
+    for (int i = 0; i < n; ++i) g.take([&] { g.buffs->piercingShots(); });
     int damage = 0, speed = 0;
     for (const std::string& t : g.shown()) {
         damage += t == "DAMAGE UP";
@@ -172,7 +192,7 @@ TEST(Buffs, EveryGoldKillPlaysThePowerUpSoundOnceAndShowsOneText) {
         g.frames(1);
     }
     EXPECT_EQ(g.powerUpSounds(), golds);
-    EXPECT_EQ(g.shown().size(), size_t(golds));
+    EXPECT_EQ(g.shows(), golds);
     EXPECT_EQ(g.attack->Multishot(), 5);
     EXPECT_TRUE(g.attack->SmallBullets());
 }

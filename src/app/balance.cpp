@@ -195,9 +195,19 @@ std::string balanceTable(const std::vector<GameReport>& games, double until) {
 }
 
 int runBalance(const Options& o) {
-    const size_t n = size_t(o.balance);
+    std::string table, error;
+    if (!balanceRun(o, std::thread::hardware_concurrency(), table, error)) {
+        std::cerr << "skyshaft: --balance: " << error << "\n";
+        return 1;
+    }
+    std::cout << table;
+    return 0;
+}
+
+bool balanceRun(const Options& o, size_t cores, std::string& table, std::string& error) {
+    const size_t n = size_t(std::max(o.balance, 0));
     const double until = o.until ? *o.until : kDefaultUntil;
-    const size_t workers = std::max<size_t>(1, std::min<size_t>(n, std::thread::hardware_concurrency()));
+    const size_t workers = std::max<size_t>(1, std::min<size_t>(n, cores));
     // The game's singletons are one per process, so each worker is a process of
     // its own; worker k plays games k, k + workers, ... and sends each as a line.
     std::vector<int> fds;
@@ -205,15 +215,15 @@ int runBalance(const Options& o) {
     for (size_t k = 0; k < workers; ++k) {
         int p[2];
         if (pipe(p) != 0) {
-            std::cerr << "skyshaft: --balance could not make a pipe\n";
-            return 1;
+            error = "could not make a pipe";
+            return false;
         }
         std::cout.flush();
         std::cerr.flush();
         pid_t pid = fork();
         if (pid < 0) {
-            std::cerr << "skyshaft: --balance could not start a worker\n";
-            return 1;
+            error = "could not start a worker";
+            return false;
         }
         if (pid == 0) {
             close(p[0]);
@@ -290,11 +300,11 @@ int runBalance(const Options& o) {
     }
     std::cerr << "\n";
     if (failed || done != n) {
-        std::cerr << "skyshaft: --balance: " << (n - done) << " of " << n << " games did not finish\n";
-        return 1;
+        error = std::to_string(n - done) + " of " + std::to_string(n) + " games did not finish";
+        return false;
     }
-    std::cout << balanceTable(games, until);
-    return 0;
+    table = balanceTable(games, until);
+    return true;
 }
 
 }  // namespace sky::app

@@ -25,6 +25,9 @@ struct GameReport {
 GameReport playBalanceGame(const Options& o);
 // The designer's table of a set of games.
 std::string balanceTable(const std::vector<GameReport>& games, double until);
+// Plays o.balance games from o.seed on up on `cores` worker processes; false with
+// `error` set when a worker fails.
+bool balanceRun(const Options& o, size_t cores, std::string& table, std::string& error);
 int runBalance(const Options& o);
 
 }  // namespace sky::app

@@ -54,6 +54,9 @@ void Bot::look(Engine& e) {
     last_.swap(seen_);
     seen_.clear();
     shipSeen_ = false;
+    std::vector<Vec3> ownLast;
+    ownLast.swap(own_);
+    slopes_.clear();
     if (!cam) return;
     double dt = e.time() - lastTime_;
     lastTime_ = e.time();
@@ -67,6 +70,22 @@ void Bot::look(Engine& e) {
             shipLast_ = ship_;
             ship_ = o->position();
             shipSeen_ = true;
+            continue;
+        }
+        if (tag == "bullet") {
+            // The ship's own bullets: which way they fly, matched to the nearest one
+            // of the last look, tells where a volley goes.
+            Vec3 p = o->position();
+            own_.push_back(p);
+            for (const Vec3& l : ownLast) {
+                Vec3 d = p - l;
+                if (d.y > 0.05f && d.y < 1.f && std::fabs(d.x) < d.y) {
+                    float slope = d.x / d.y;
+                    bool known = false;
+                    for (float s : slopes_) known = known || std::fabs(s - slope) < 0.03f;
+                    if (!known) slopes_.push_back(slope);
+                }
+            }
             continue;
         }
         if (tag != "enemy" && tag != "bulletEnemy") continue;
@@ -155,6 +174,16 @@ float Bot::chooseX(float shipX, float shipY) {
     }
     target_ = target ? target->id : 0;
     float want = target ? target->pos.x + target->vel.x * 0.5f : 0.f;
+    // With no bullet flying straight up (two or four a volley), stand off to the side
+    // so the straightest one meets the target.
+    if (target && !slopes_.empty()) {
+        float straightest = 1e9f;
+        for (float s : slopes_) straightest = std::min(straightest, std::fabs(s));
+        if (straightest > 0.05f) {
+            float off = straightest * (target->pos.y - shipY);
+            want = std::fabs(want - off - shipX) < std::fabs(want + off - shipX) ? want - off : want + off;
+        }
+    }
     float bestX = shipX, bestCost = 1e30f;
     for (int i = 0; i <= 48; ++i) {
         float x = -6.f + 0.25f * float(i);

@@ -58,6 +58,8 @@ private:
     Vec3 ship_, shipLast_;
     float shipSpeed_ = 4;
     std::vector<Seen> seen_, last_;
+    std::vector<Vec3> own_;      // the ship's bullets as last seen
+    std::vector<float> slopes_;  // sideways per unit up of each way they fly
     uint64_t target_ = 0;  // the cube being shot at, kept until it is gone or too close
     double lastTime_ = 0;
 };

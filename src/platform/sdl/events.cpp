@@ -47,6 +47,7 @@ void EventPump::poll(const GlWindow& window, render::PlayArea area, input::Input
         float x = 0, y = 0;
         switch (e.type) {
             case SDL_QUIT: out.quit = true; break;
+            case SDL_APP_DIDENTERBACKGROUND: out.background = true; break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                     out.backPressed = true;

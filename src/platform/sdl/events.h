@@ -14,6 +14,7 @@ struct WindowEvents {
     bool backPressed = false;   // went down since the last poll
     bool resized = false;
     bool minimized = false;
+    bool background = false;    // the app went to the background (home screen, hidden tab)
 };
 
 // Call poll() once a frame, just before the frame reads its input. Touches go to

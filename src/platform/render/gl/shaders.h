@@ -35,6 +35,11 @@ void main() {
     // Fine for the built-in meshes: their flat faces are axis-aligned wherever a
     // scale is uneven (boxes, walls), and a scaled axis-aligned normal keeps its direction.
     vNormal = mat3(model) * aNormal;
+#ifdef EDGE
+    // Edged meshes are flat-faced: a face's normal is the same at its corners,
+    // so it is made unit here once instead of at every pixel.
+    vNormal = normalize(vNormal);
+#endif
 #endif
 #ifdef EDGE
     vEdge = aEdge;
@@ -68,7 +73,11 @@ void main() {
     float glow = vGlow;
     vec3 c = base;
 #ifdef LIT
+#ifdef EDGE
+    vec3 n = vNormal;
+#else
     vec3 n = normalize(vNormal);
+#endif
     vec3 v = normalize(uCamPos - vWorld);
     float diff = max(dot(n, uLightDir), 0.0);
     float r = 1.0 - clamp(dot(n, v), 0.0, 1.0);

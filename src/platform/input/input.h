@@ -23,6 +23,10 @@
 //   gone from the next one;
 // - a finger that goes down and up between two frames is reported Began in one
 //   frame and Ended in the next, so a short tap is never lost;
+// - whatever a finger does after going down in the same frame (moving, lifting)
+//   waits for the next frame, so the touch begins where the finger went down: the
+//   game measures a drag from there. This is the only place that rule lives; the
+//   backends pass their events on as they come;
 // - touches keep the order in which their fingers went down: touch(0) is the
 //   finger that has been down longest.
 //

@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build deps deps-test bench fuzz clean
+.PHONY: play test build deps deps-test bench fuzz clean web web-serve
 
 deps:
 	@bash tools/deps.sh
@@ -35,6 +35,7 @@ test: deps-test
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+	@echo "== instructions a frame (callgrind)"; bash bench/instructions.sh $(BUILD)
 
 # Fuzzes each reader of outside data for FUZZ_SECONDS (default 300) under
 # AddressSanitizer and UBSan: the scene loader, the records, the sound recipes
@@ -53,6 +54,24 @@ fuzz: deps-test
 	  ./build-fuzz/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -rss_limit_mb=3072 -timeout=30 $$dict \
 	    -artifact_prefix=build-fuzz/$$f- build-fuzz/corpus-$$f $$kept || exit 1; \
 	done
+
+# The browser build: SDL2, Bullet and FreeType from Debian's verified sources, then
+# the game, into build-web/game/out (static files for any web server). WEB_JOBS
+# bounds the compile jobs; the browser tests' npm packages come with it.
+WEB_JOBS ?= 4
+WEB_PORT ?= 8080
+web:
+	@bash tools/deps.sh --web
+	JOBS=$(WEB_JOBS) bash tools/web/build-deps.sh build-web/deps
+	@[ -f build-web/game/build.ninja ] || NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web/game -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DSKY_WERROR=ON -DSKY_WEB_DEPS=$(CURDIR)/build-web/deps/prefix
+	NODE_PATH=/usr/share/nodejs cmake --build build-web/game -j $(WEB_JOBS)
+	@[ -d tests/web/node_modules ] || (cd tests/web && npm ci --no-audit --no-fund)
+	@echo "the browser build is in build-web/game/out; make web-serve serves it"
+
+web-serve:
+	@[ -f build-web/game/out/index.html ] || { echo "no browser build yet: run make web"; exit 1; }
+	node tools/web/serve.mjs build-web/game/out $(WEB_PORT)
 
 clean:
 	rm -rf $(BUILD)

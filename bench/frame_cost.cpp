@@ -11,9 +11,13 @@
 // Counters: ms_per_frame (wall time of a whole frame, drawn and shown), and
 // frames. Under callgrind (bench/instructions.sh) each case is dumped on its own
 // with only its measured frames instrumented, which gives instructions a frame.
-// --frames=N sets the frames of each case (default 240); --pictures=DIR also writes
+// It runs on two cores with two rasteriser threads (LP_NUM_THREADS, unless set),
+// as a low phone would. --frames=N sets the frames of each case (default 120); --pictures=DIR also writes
 // the first measured frame of each case as DIR/CASE.png, to compare looks.
 #include <benchmark/benchmark.h>
+
+#include "offscreen_gl.h"
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if __has_include(<valgrind/callgrind.h>)
@@ -46,29 +50,29 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-int g_frames = 240;
+int g_frames = 120;
 std::string g_pictures;
 
 
-struct Gl {
-    std::unique_ptr<sdl::GlWindow> window;
-    std::unique_ptr<GlRenderer> renderer;
-};
+using bench::Gl;
+
+// Two cores of those the process may use.
+void pinToTwoCores() {
+    cpu_set_t allowed, two;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    CPU_ZERO(&two);
+    int taken = 0;
+    for (int c = 0; c < CPU_SETSIZE && taken < 2; ++c)
+        if (CPU_ISSET(c, &allowed)) {
+            CPU_SET(c, &two);
+            ++taken;
+        }
+    sched_setaffinity(0, sizeof two, &two);
+}
 
 Gl& gl() {
     static Gl g = [] {
-        Gl out;
-        if (!std::getenv("SDL_VIDEODRIVER")) sdl::useOffscreenSoftwareGl();
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        std::string error;
-        out.window = sdl::GlWindow::open({.vsync = false, .hidden = true}, error);
-        if (!out.window) return out;
-        out.renderer = GlRenderer::create(error);
-        FontAtlas atlas;
-        if (out.renderer && bakeFontAtlas(findFont("").path, atlas, error)) out.renderer->setFont(atlas);
-        int w = 0, h = 0;
-        out.window->drawableSize(w, h);
-        if (out.renderer) out.renderer->setWindowSize(w, h);
+        Gl out = bench::openOffscreenGl();
         // A profile charges each pass with its own rasterising.
         if (out.renderer && RUNNING_ON_VALGRIND) out.renderer->setFinishEachPass(true);
         return out;
@@ -212,6 +216,8 @@ BENCHMARK(BM_FirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond)->UseReal
 }  // namespace
 
 int main(int argc, char** argv) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    pinToTwoCores();
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {
             g_frames = std::max(1, std::atoi(argv[i] + 9));

@@ -12,6 +12,13 @@ if [ "${1:-}" = "--test" ]; then
   # the advertising tests' ThreadSanitizer build
   pkgs+=(libtsan2)
 fi
+if [ "${1:-}" = "--web" ]; then
+  # the browser build and its tests: Emscripten, the source packages' checks
+  # (gpgv, the archive keyring, dpkg-source) and a headless Chromium
+  pkgs=(cmake ninja-build make nlohmann-json3-dev libstb-dev fonts-dejavu-core
+        emscripten gpgv debian-archive-keyring dpkg-dev chromium)
+  command -v npm >/dev/null || pkgs+=(npm)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 #include <vector>
 
 #include "app/extensions.h"
@@ -23,6 +22,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/showcase.h"
 #include "platform/sdl/events.h"
+#include "platform/sdl/frame_loop.h"
 #include "platform/sdl/gl_window.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/input/input.h"
@@ -35,8 +35,6 @@ using Clock = std::chrono::steady_clock;
 // A frame may catch up at most this much game time: a window dragged for seconds
 // or a laptop waking up must not run hundreds of physics steps at once.
 constexpr float kMaxFrameTime = 0.1f;
-// Without vsync (no compositor, offscreen) the loop still keeps to about this rate.
-constexpr double kMinFrameSeconds = 1.0 / 60;
 
 // What the script's "screenshot" command talks to while a window is open: every
 // shot asked for is written after the next frame is drawn, several in one frame
@@ -103,26 +101,33 @@ bool openDisplay(const Options& o, bool hidden, Display& d) {
 
 }  // namespace
 
-int runWindowed(const Options& o) {
+// Everything a windowed game uses, in one object that the frame loop owns: in a
+// browser the loop outlives the call that starts it.
+struct WindowedRun {
     Display d;
-    if (!openDisplay(o, false, d)) return 1;
-    try {
-        Session s(o);
-        Engine& e = s.engine();
+    std::unique_ptr<Session> s;  // its engine's services draw with d's renderer, so it goes first
+    Screenshots shots;
+    sdl::EventPump pump;
+    input::Input* input = nullptr;
+    Clock::time_point last;
+
+    ~WindowedRun() {
+        s.reset();
+        g_screenshots = nullptr;
+    }
+
+    void start(const Options& o) {
+        s = std::make_unique<Session>(o);
+        Engine& e = s->engine();
         // The window's services: its sound device, its drawing and its touches.
         e.install(sdl::openAudioOrSilence(soundsFile(o).string()));
-        s.loadScript();
-        Screenshots shots;
+        s->loadScript();
         g_screenshots = &shots;
-        struct Reset {
-            ~Reset() { g_screenshots = nullptr; }
-        } reset;
-
         render::RenderSystem& drawing = e.install(std::make_unique<render::RenderSystem>(*d.renderer));
-        drawing.beforeDraw = [&](const render::RenderFrame& f) {
+        drawing.beforeDraw = [this](const render::RenderFrame& f) {
             if (d.glyphs->need(f.ui)) d.renderer->setFont(d.glyphs->atlas());
         };
-        drawing.afterDraw = [&] {
+        drawing.afterDraw = [this] {
             for (const Screenshot& shot : shots.pending) {
                 const render::PlayArea a = d.renderer->playArea();
                 int w = a.width, h = a.height;
@@ -132,35 +137,44 @@ int runWindowed(const Options& o) {
             }
             shots.pending.clear();
         };
-        input::Input& input = input::Input::of(e);
+        input = &input::Input::of(e);
         e.setScreen(d.renderer->screen());
-        s.begin();
+        s->begin();
+        last = Clock::now();
+    }
 
-        sdl::EventPump pump;
-        auto last = Clock::now();
-        for (;;) {
-            sdl::WindowEvents we;
-            pump.poll(*d.window, d.renderer->playArea(), input, we);
-            if (we.quit) break;
-            if (we.backPressed) input.feedBack();
-            if (we.resized) {
-                int w = 0, h = 0;
-                d.window->drawableSize(w, h);
-                d.renderer->setWindowSize(w, h);
-            }
-            e.setScreen(d.renderer->screen());
-            auto now = Clock::now();
-            float dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameTime);
-            last = now;
-            if (!s.step(dt)) break;
-            d.window->swap();
-            // Keep to about 60 frames a second when the swap does not wait for the
-            // display (and sleep more while minimised).
-            double spent = std::chrono::duration<double>(Clock::now() - now).count();
-            double floor = we.minimized ? 0.05 : kMinFrameSeconds;
-            if (spent < floor) std::this_thread::sleep_for(std::chrono::duration<double>(floor - spent));
+    sdl::FramePace frame() {
+        sdl::WindowEvents we;
+        pump.poll(*d.window, d.renderer->playArea(), *input, we);
+        if (we.quit) return {.more = false};
+        if (we.backPressed) input->feedBack();
+        if (we.focusLost) input->focusLost();
+        if (we.focusGained) input->focusGained();
+        if (we.resized) {
+            int w = 0, h = 0;
+            d.window->drawableSize(w, h);
+            d.renderer->setWindowSize(w, h);
         }
-        s.finish();
+        s->engine().setScreen(d.renderer->screen());
+        auto now = Clock::now();
+        float dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameTime);
+        last = now;
+        if (!s->step(dt)) return {.more = false};
+        d.window->swap();
+        return {.more = true, .idle = we.minimized};
+    }
+};
+
+int runWindowed(const Options& o) {
+    auto run = std::make_shared<WindowedRun>();
+    if (!openDisplay(o, false, run->d)) return 1;
+    try {
+        run->start(o);
+        sdl::FrameLoop loop;
+        loop.frame = [run] { return run->frame(); };
+        loop.end = [run] { run->s->finish(); };
+        loop.state = [run] { return run->s->state(); };
+        sdl::runFrames(std::move(loop));
         return 0;
     } catch (const ScriptError& err) {
         std::cerr << "skyshaft: bad script: " << err.what() << "\n";

@@ -87,6 +87,20 @@ void Session::dump() {
     for (auto& f : dump_) f(line);
 }
 
+std::string Session::state() {
+    std::ostringstream out;
+    Trace t;
+    t.setSink(&out);
+    t.setClock([this] { return engine_.time(); });
+    {
+        auto line = t.line("state");
+        for (auto& f : dump_) f(line);
+    }
+    std::string s = out.str();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
 void Session::begin(int scene) { engine_.loadSceneNow(scene); }
 
 bool Session::step(float dt) {

@@ -41,6 +41,8 @@ public:
     void loadScript();
     void addDumpField(DumpField f) { dump_.push_back(std::move(f)); }
     void dump();
+    // What a dump holds, as one JSON line, whether or not a trace is written.
+    std::string state();
 
     // Starts the first scene (the endless game unless told otherwise).
     void begin(int scene = 1);

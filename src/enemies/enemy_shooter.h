@@ -18,12 +18,12 @@ public:
     static constexpr const char* kKind = "EnemyShooter";
     // Kinds derived from it (Derived<Cross, EnemyShooter>) start with these too.
     static void define(Kind<EnemyShooter>& k) {
-        k.field("shotsPerBurst", &EnemyShooter::shotsPerBurst).atLeast(0)
-            .field("timeBetweenBursts", &EnemyShooter::timeBetweenBursts).atLeast(0)
-            .field("timeBetweenShots", &EnemyShooter::timeBetweenShots).atLeast(0)
+        k.field("shotsPerBurst", &EnemyShooter::shotsPerBurst).range(0, 1000)
+            .field("timeBetweenBursts", &EnemyShooter::timeBetweenBursts).range(0, 600)
+            .field("timeBetweenShots", &EnemyShooter::timeBetweenShots).range(0, 600)
             .field("bullet", &EnemyShooter::bullet)
-            .field("bulletsPerShot", &EnemyShooter::bulletsPerShot).atLeast(0)
-            .field("angle", &EnemyShooter::angle);
+            .field("bulletsPerShot", &EnemyShooter::bulletsPerShot).range(0, 360)
+            .field("angle", &EnemyShooter::angle).range(-360, 360);
     }
 
     int shotsPerBurst = 0;

@@ -12,9 +12,9 @@ class EnemyShrinker : public Derived<EnemyShrinker, Enemy> {
 public:
     static constexpr const char* kKind = "EnemyShrinker";
     static void define(Kind<EnemyShrinker>& k) {
-        k.field("shrinkMultiplier", &EnemyShrinker::shrinkMultiplier)
-            .field("maxTorque", &EnemyShrinker::maxTorque)
-            .field("shrinkSpeed", &EnemyShrinker::shrinkSpeed);
+        k.field("shrinkMultiplier", &EnemyShrinker::shrinkMultiplier).range(0, 10)
+            .field("maxTorque", &EnemyShrinker::maxTorque).range(0, 1e5)
+            .field("shrinkSpeed", &EnemyShrinker::shrinkSpeed).range(0, 1e5);
     }
 
     float shrinkMultiplier = 0.9f;  // applied to the target size at each hit

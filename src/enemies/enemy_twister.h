@@ -11,7 +11,7 @@ namespace sky {
 class EnemyTwister : public Derived<EnemyTwister, EnemyShooter> {
 public:
     static constexpr const char* kKind = "EnemyTwister";
-    static void define(Kind<EnemyTwister>& k) { k.field("rotationSpeed", &EnemyTwister::rotationSpeed); }
+    static void define(Kind<EnemyTwister>& k) { k.field("rotationSpeed", &EnemyTwister::rotationSpeed).range(-1e5, 1e5); }
 
     float rotationSpeed = 10;         // degrees per second, +x towards +y
     std::array<Vec3, 4> directions;   // of the current shot

@@ -11,7 +11,7 @@ class EnemyTwister2 : public Derived<EnemyTwister2, EnemyShooter> {
 public:
     static constexpr const char* kKind = "EnemyTwister2";
     static void define(Kind<EnemyTwister2>& k) {
-        k.field("rotationSpeed", &EnemyTwister2::rotationSpeed)
+        k.field("rotationSpeed", &EnemyTwister2::rotationSpeed).range(-1e5, 1e5)
             .field("shootPivot", &EnemyTwister2::shootPivot)
             .field("shootDirection", &EnemyTwister2::shootDirection);
     }

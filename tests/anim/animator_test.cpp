@@ -2,7 +2,9 @@
 
 #include <sstream>
 
+#include "game/game_manager.h"
 #include "platform/anim/animator.h"
+#include "platform/ui/ui_layer.h"
 
 using namespace sky;
 
@@ -43,4 +45,151 @@ TEST(Animator, HistoryKeepsOnlyTheMostRecentTriggers) {
     ASSERT_EQ(a->triggerHistory().size(), Animator::kHistory);
     EXPECT_EQ(a->triggerHistory().front(), "t10");
     EXPECT_EQ(a->triggerHistory().back(), "t" + std::to_string(Animator::kHistory + 9));
+}
+
+namespace {
+
+struct Probe : ComponentOf<Probe> {
+    static constexpr const char* kKind = "TestAnimProbe";
+    static void define(Kind<Probe>& k) { k.call("ping", &Probe::ping); }
+    void ping() { ++pings; }
+    int pings = 0;
+};
+RegisterComponent<Probe> regProbe;
+
+// A controller with states hidden -appear-> shown -disappear-> gone, on a UI rect.
+struct Clips : ::testing::Test {
+    Engine e;
+    GameObject* o = nullptr;
+    Animator* a = nullptr;
+    UiRect* rect = nullptr;
+    AnimState* add(const std::string& name, std::vector<Transition> on) {
+        auto* s = o->addComponent<AnimState>();
+        s->name = name;
+        s->on = std::move(on);
+        return s;
+    }
+    ClipEvent ping(float at) { return {at, CallBinding::to(o, "TestAnimProbe.ping")}; }
+    void SetUp() override {
+        o = e.create("panel");
+        rect = o->addComponent<UiRect>();
+        o->addComponent<Probe>();
+        add("hidden", {{"appear", "shown"}})->opacity = {{0, 0}};
+        AnimState* shown = add("shown", {{"disappear", "gone"}});
+        shown->opacity = {{0, 0, 0.5f, 1}};
+        shown->events = {ping(0.25f)};
+        add("gone", {{"appear", "shown"}})->opacity = {{0, 1, 0.2f, 0}};
+        a = o->addComponent<Animator>();
+        a->restingState = "hidden";
+        e.frame(1.f / 60);  // the creation hook enters the resting state
+    }
+    void run(double seconds) {
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) e.frame(1.f / 60);
+    }
+    int pings() const { return o->getComponent<Probe>()->pings; }
+};
+
+}  // namespace
+
+TEST_F(Clips, TheRestingStateShowsAtOnceAndATriggerIsConsumedByItsTransition) {
+    EXPECT_EQ(a->currentState(), "hidden");
+    EXPECT_EQ(rect->opacity, 0);
+    a->setTrigger("appear");
+    e.frame(1.f / 60);
+    EXPECT_EQ(a->currentState(), "shown");
+    EXPECT_TRUE(a->pendingTriggers().empty());
+    run(0.25);
+    EXPECT_NEAR(rect->opacity, 0.5f, 0.04f);  // linear halfway
+    run(0.5);
+    EXPECT_EQ(rect->opacity, 1);  // holds the last key
+}
+
+TEST_F(Clips, ATriggerThatFiresNothingStaysSetUntilATransitionTakesIt) {
+    a->setTrigger("disappear");  // hidden has no transition for it
+    run(0.5);
+    EXPECT_EQ(a->currentState(), "hidden");
+    EXPECT_EQ(a->pendingTriggers(), std::vector<std::string>{"disappear"});
+    a->setTrigger("appear");
+    e.frame(1.f / 60);
+    EXPECT_EQ(a->currentState(), "shown");
+    e.frame(1.f / 60);  // one transition a frame: the kept trigger goes next
+    EXPECT_EQ(a->currentState(), "gone");
+    EXPECT_TRUE(a->pendingTriggers().empty());
+}
+
+TEST_F(Clips, AClipEventCallsItsOperationOnceEachTimeTheClipPassesIt) {
+    a->setTrigger("appear");
+    run(0.2);
+    EXPECT_EQ(pings(), 0);
+    run(0.1);
+    EXPECT_EQ(pings(), 1);
+    run(2);
+    EXPECT_EQ(pings(), 1);  // a clip that has played stays at its end
+    a->setTrigger("disappear");
+    run(0.5);
+    a->setTrigger("appear");
+    run(0.5);
+    EXPECT_EQ(pings(), 2);
+}
+
+TEST_F(Clips, ClipsRunWhileTheGameIsPaused) {
+    // A screen shown on a paused game still plays, in game time.
+    auto* gm = e.create("GameManager")->addComponent<GameManager>();
+    e.frame(1.f / 60);
+    gm->pauseGame(false);
+    ASSERT_TRUE(gm->Paused());
+    a->setTrigger("appear");
+    run(0.55);
+    EXPECT_EQ(rect->opacity, 1);
+    EXPECT_EQ(pings(), 1);
+}
+
+TEST_F(Clips, NextLoopAndLayersOnOtherTargets) {
+    GameObject* card = e.create("card", o);
+    auto* cardRect = card->addComponent<UiRect>();
+    AnimState* pop = add("pop", {});
+    pop->scale = {{0, 2, 0.1f, 1}};
+    pop->next = "hidden";
+    AnimState* layer = add("pop", {});
+    layer->target = card->ref();
+    layer->y = {{0, -100, 0.2f, 0}};
+    o->getComponent<AnimState>()->on.push_back({"pop", "pop"});
+    a->setTrigger("pop");
+    e.frame(1.f / 60);
+    EXPECT_EQ(rect->scale, 2);
+    EXPECT_EQ(cardRect->offsetY, -100);
+    run(0.1);
+    EXPECT_NEAR(cardRect->offsetY, -50, 5);
+    run(0.2);
+    EXPECT_EQ(a->currentState(), "hidden");  // the longer layer played out first
+    EXPECT_EQ(cardRect->offsetY, 0);
+
+    AnimState* spin = add("spin", {});
+    spin->loop = true;
+    spin->events = {ping(0.1f)};
+    spin->duration = 0.2f;
+    o->getComponent<AnimState>()->on.push_back({"spin", "spin"});
+    a->setTrigger("spin");
+    run(1.01);
+    EXPECT_EQ(pings(), 5);  // once a turn
+}
+
+TEST(Easing, CurvesStartAndEndWhereTheyShouldAndOvershootWhereMeant) {
+    struct Case {
+        const char* name;
+        float t, want, tolerance;
+    };
+    const Case cases[] = {
+        {"linear", 0.25f, 0.25f, 1e-6f}, {"inQuad", 0.5f, 0.25f, 1e-6f}, {"outQuad", 0.5f, 0.75f, 1e-6f},
+        {"outCubic", 1, 1, 1e-6f},       {"step", 0.99f, 0, 0},          {"step", 1, 1, 0},
+        {"outBack", 0, 0, 1e-6f},        {"outBack", 1, 1, 1e-5f},       {"outBack", 0.6f, 1.08f, 0.03f},
+        {"inOutSine", 0.5f, 0.5f, 1e-6f}, {"outElastic", 1, 1, 0},       {"linear", 2, 1, 0},  // clamped
+    };
+    for (const Case& c : cases) {
+        float v = -1;
+        ASSERT_TRUE(easeByName(c.name, c.t, v)) << c.name;
+        EXPECT_NEAR(v, c.want, c.tolerance) << c.name << " at " << c.t;
+    }
+    float v;
+    EXPECT_FALSE(easeByName("wobbly", 0.5f, v));
 }

@@ -1,6 +1,6 @@
 // Two engines in one process, side by side: each has its own objects, handles and
-// services (input, physics, sound output, records), and one going leaves the other
-// untouched.
+// services (input, physics, sound output, drawing, records), and one going leaves
+// the other untouched.
 #include <gtest/gtest.h>
 
 #include "platform/audio/output.h"
@@ -8,6 +8,8 @@
 #include "platform/input/input.h"
 #include "platform/physics/components.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/render_system.h"
+#include "platform/render/renderers.h"
 
 using namespace sky;
 
@@ -27,6 +29,12 @@ struct Shots final : audio::AudioOut {
     void playMusic(std::string_view) override {}
     void setEffectsOn(bool) override {}
     void setMusicOn(bool) override {}
+};
+
+// Remembers how many meshes each frame it was given had.
+struct Frames final : render::Renderer {
+    std::vector<size_t> meshes;
+    void draw(const render::RenderFrame& f) override { meshes.push_back(f.items.size()); }
 };
 
 // A trigger box at x with a contact counter.
@@ -80,6 +88,16 @@ TEST(TwoEngines, KeepTheirOwnObjectsAndServices) {
     EXPECT_EQ(soundA.played, std::vector<std::string>{"shot"});
     a->prefs().setInt("best", 7);
     EXPECT_EQ(b.prefs().getInt("best"), 0);
+
+    // Drawing: an engine with a render service draws its own scene only.
+    Frames screenB;
+    b.install(std::make_unique<render::RenderSystem>(screenB));
+    b.create("mesh")->addComponent<MeshRenderer>();
+    a->create("mesh")->addComponent<MeshRenderer>();
+    a->create("mesh")->addComponent<MeshRenderer>();
+    a->frame(1.f / 60);
+    b.frame(1.f / 60);
+    EXPECT_EQ(screenB.meshes, std::vector<size_t>{1});
 
     // One engine going leaves the other running; handles into it read empty.
     ObjRef gone = inA->ref();

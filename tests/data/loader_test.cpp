@@ -145,6 +145,9 @@ TEST(SceneData, ExtremeTuningValuesAreRefusedNamingFileObjectAndField) {
         {R"({"type": "EnemyDead", "deathExplosionForce": -5})", "field 'EnemyDead.deathExplosionForce'"},
         {R"({"type": "Camera", "fieldOfView": 180})", "field 'Camera.fieldOfView'"},
         {R"({"type": "Rigidbody", "mass": 0})", "field 'Rigidbody.mass'"},
+        // A fan of two billion bullets in one shot.
+        {R"({"type": "EnemyShooter", "bulletsPerShot": 2000000000})", "field 'EnemyShooter.bulletsPerShot'"},
+        {R"({"type": "EnemyTwister", "shotsPerBurst": 1000001})", "field 'EnemyTwister.shotsPerBurst'"},
     };
     for (const Case& c : cases) {
         Engine e;

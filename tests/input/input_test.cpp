@@ -143,37 +143,6 @@ TEST_F(InputTest, TheBackKeyIsDownInOneFrameOnly) {
     EXPECT_FALSE(in.backKeyDown());
 }
 
-TEST_F(InputTest, UiHitTestCoversRegisteredRectanglesAndActiveAreas) {
-    in.addUiRect("pause", {440, 860, 100, 100});
-    GameObject* panel = e.create("panel");
-    auto* area = panel->addComponent<input::UiHitArea>();
-    area->x = 0;
-    area->y = 0;
-    area->width = 270;
-    area->height = 100;
-    EXPECT_EQ(in.uiElementsAt(480, 900), std::vector<std::string>{"pause"});
-    EXPECT_EQ(in.uiElementsAt(10, 10), std::vector<std::string>{"panel"});
-    EXPECT_FALSE(in.uiHit(270, 500));   // the play field
-    EXPECT_FALSE(in.uiHit(440, 960));   // right and top edges belong outside
-    EXPECT_TRUE(in.uiHit(440, 860));
-    panel->setActive(false);
-    EXPECT_FALSE(in.uiHit(10, 10));
-    panel->setActive(true);
-    area->enabled = false;
-    EXPECT_FALSE(in.uiHit(10, 10));
-    area->enabled = true;
-    // Areas are laid out on a 540x960 screen and scale with the real one.
-    e.setScreen({1080, 1920});
-    EXPECT_TRUE(in.uiHit(500, 150));
-    EXPECT_FALSE(in.uiHit(560, 150));
-    e.destroy(panel);
-    EXPECT_FALSE(in.uiHit(500, 150));  // going: no longer an element
-    frame();
-    EXPECT_FALSE(in.uiHit(500, 150));
-    in.removeUiRect("pause");
-    EXPECT_FALSE(in.uiHit(960, 1800));
-}
-
 TEST_F(InputTest, ScreenPointsGoIntoTheWorldThroughTheMainCamera) {
     EXPECT_EQ(in.screenToWorldPoint({3, 4, 10}), (Vec3{3, 4, 10}));  // no camera
     GameObject* c = e.create("cam");

@@ -103,6 +103,8 @@ TEST_F(PlayerTest, ThreeSecondsAfterTheDeathComesTheReviveOfferOrTheDeathScreen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.revived << c.videoReady << c.paused);
+        // The offer of an earlier case would run out during this one.
+        w.gui->stopAllRoutines();
         w.gui->preDeathScreens = w.gui->deathScreens = 0;
         w.player->revived = c.revived;
         // A fresh load that finds a video, or none, well within the three seconds.

@@ -1,6 +1,7 @@
 // The ship's touch input: UI touches, drag starts, phases, fingers, back key.
 #include <gtest/gtest.h>
 
+#include "platform/ui/ui_layer.h"
 #include "ship_world.h"
 
 using namespace sky;
@@ -11,12 +12,16 @@ namespace {
 struct Touch : ::testing::Test {
     ShipWorld w;
     int dragStarts = 0;
-    // The pause button's corner of the screen.
-    const input::ScreenRect pauseButton{440, 860, 100, 100};
     void SetUp() override {
         w.frames();
         w.pin->TouchStarted.subscribe(nullptr, [this] { ++dragStarts; });
-        w.in.addUiRect("pause", pauseButton);
+        // A pause button in the top right corner: (440, 860) to (540, 960).
+        GameObject* pause = w.e.create("btn_pause");
+        auto* r = pause->addComponent<UiRect>();
+        UiAnchor::byName("top-right", r->anchor);
+        r->width = r->height = 100;
+        pause->addComponent<UiImage>();
+        pause->addComponent<UiButton>();
         w.attack->shotSpeed = 0;  // a volley in every frame that asks for one
     }
     void feedScreen(TouchPhase ph, float x, float y, int finger = 0) { w.in.feedTouch(finger, ph, x, y); }

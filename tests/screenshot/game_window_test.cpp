@@ -238,7 +238,8 @@ TEST_F(GameWindow, TheGameSceneBackgroundCyclesInColour) {
     ASSERT_EQ(runWindowed(dir, "--script " + (dir / "script.txt").string(), &out), 0) << out;
     Image a = load((dir / "a.png").string()), b = load((dir / "b.png").string());
     ASSERT_TRUE(a.ok() && b.ok()) << out;
-    Color ca = a.mean(270, 900, 4), cb = b.mean(270, 900, 4);
+    // A spot of open field, clear of the HUD's top band.
+    Color ca = a.mean(100, 600, 4), cb = b.mean(100, 600, 4);
     EXPECT_GT(std::abs(ca.r - cb.r) + std::abs(ca.g - cb.g) + std::abs(ca.b - cb.b), 0.03f)
         << "(" << ca.r << "," << ca.g << "," << ca.b << ") then (" << cb.r << "," << cb.g << "," << cb.b << ")";
 }
@@ -324,6 +325,111 @@ TEST_F(GameWindow, AHeldFingerShowsTheShipWithBulletsAboveIt) {
     for (int y = int(p.y) + 40; y < std::min(img.h, int(p.y) + 500); ++y)
         for (int x = int(p.x) - 12; x <= int(p.x) + 12; ++x) bright += img.luma(x, y) > 0.7f ? 1 : 0;
     EXPECT_GT(bright, 20) << "bullets above the ship after a volley";
+}
+
+// The game's own data, with the ship on one life and quick cubes so that a game
+// ends within seconds: the health bars over the cubes, the pause screen, the death
+// screen, each where a player looks for it.
+struct HudShots {
+    Image bars, pause, death;
+    std::string trace, out;
+};
+
+HudShots shootHud(const fs::path& dir) {
+    HudShots h;
+    fs::path data = dir / "data";
+    fs::copy(data::defaultDataDir(), data, fs::copy_options::recursive);
+    auto patch = [](const fs::path& f, const std::string& from, const std::string& to) {
+        std::string text = slurp(f);
+        auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << f << ": " << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        write(f, text);
+    };
+    patch(data / "templates/player.json", "\"livesAtStart\": 3", "\"livesAtStart\": 1");
+    patch(data / "scenes/endless.json", "\"enemySpeed\": 2,", "\"enemySpeed\": 10,");
+    write(dir / "script.txt", "0 ads fill off\n0.3 touch began 270 500\n0.4 touch ended\n"
+                              "2.2 dump\n2.2 screenshot " + (dir / "bars.png").string() + "\n"
+                              "2.3 click btn_pause\n3.3 screenshot " + (dir / "pause.png").string() + "\n"
+                              "3.4 click btn_resume\n"
+                              "16 dump\n16 screenshot " + (dir / "death.png").string() + "\n16.1 quit\n");
+    EXPECT_EQ(runWindowed(dir, "--data " + data.string() + " --script " + (dir / "script.txt").string() +
+                                   " --trace " + (dir / "trace.jsonl").string(),
+                          &h.out),
+              0)
+        << h.out;
+    h.bars = load((dir / "bars.png").string());
+    h.pause = load((dir / "pause.png").string());
+    h.death = load((dir / "death.png").string());
+    h.trace = slurp(dir / "trace.jsonl");
+    return h;
+}
+
+// Pixels in a box (y up) that are near a colour.
+int near(const Image& img, int x0, int y0, int x1, int y1, Color want, float tolerance) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            Color c = img.at(x, y);
+            n += std::abs(c.r - want.r) + std::abs(c.g - want.g) + std::abs(c.b - want.b) < tolerance ? 1 : 0;
+        }
+    return n;
+}
+
+TEST_F(GameWindow, TheHudShowsBarsOverTheCubesThePauseScreenAndTheDeathScreen) {
+    HudShots h = shootHud(dir_);
+    ASSERT_TRUE(h.bars.ok() && h.pause.ok() && h.death.ok()) << h.out;
+    const Image& bars = h.bars;
+
+    // The health bars: in the column of each bar the dump names (cubes move only
+    // down, and a window frame may come a little after the dump), a strip of the
+    // bar's colour with the darker field just above it and its cube right below.
+    const Color barColor{1, 0.3f, 0.42f, 1};
+    auto first = h.trace.find("\"hpBars\":[");
+    ASSERT_NE(first, std::string::npos) << h.trace;
+    int seen = 0;
+    for (size_t at = h.trace.find("\"at\":[", first); at != std::string::npos && at < h.trace.find('\n', first);
+         at = h.trace.find("\"at\":[", at + 1)) {
+        float x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(h.trace.c_str() + at, "\"at\":[%f,%f]", &x, &y), 2);
+        if (x < 40 || x > 500 || y < 200 || y > 820) continue;  // partly off screen or under the top band
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        int best = 0, row = 0;
+        for (int r = int(y) - 150; r <= int(y) + 20; ++r)
+            if (int n = near(bars, int(x) - 25, r, int(x) + 25, r + 1, barColor, 0.35f); n > best) best = n, row = r;
+        EXPECT_GT(best, 30) << "a bar in its column";
+        if (best <= 30) continue;
+        ++seen;
+        EXPECT_LT(bars.luma(int(x), row + 12), bars.luma(int(x), row) - 0.1f) << "clear above the bar";
+        Color cube = bars.mean(int(x), row - 30, 3);
+        EXPECT_GT(cube.r, 0.45f) << "its cube just below";
+    }
+    EXPECT_GE(seen, 1) << "a cube with its bar on the screen";
+    // The pause button in the top right corner, white, during play.
+    EXPECT_GT(bars.luma(500, 918), 0.8f);
+
+    // The pause screen: the field dimmed, the title, the round resume button in
+    // the middle with its play sign, and no pause button.
+    const Image& p = h.pause;
+    EXPECT_LT(p.luma(20, 300), bars.luma(20, 300)) << "the field dims behind the screen";
+    EXPECT_GT(near(p, 170, 670, 370, 720, {1, 1, 1, 1}, 0.3f), 400) << "\"PAUSED\"";
+    Color resume = p.mean(230, 560, 3);
+    EXPECT_GT(resume.b, 0.8f);
+    EXPECT_GT(resume.g, 0.7f);
+    EXPECT_LT(resume.r, 0.5f);
+    EXPECT_LT(p.luma(280, 560), 0.2f) << "the dark play sign in the button's middle";
+    EXPECT_LT(p.luma(500, 918), 0.5f) << "no pause button on the pause screen";
+
+    // The death screen: the card with "GAME OVER" in pink, the final score in white,
+    // the best score in gold, the round restart button.
+    const Image& d = h.death;
+    EXPECT_NE(h.trace.find("\"screens\":[\"death\"]"), std::string::npos) << h.trace.substr(h.trace.size() - 600);
+    EXPECT_GT(near(d, 110, 680, 430, 730, {1, 0.36f, 0.56f, 1}, 0.35f), 400) << "\"GAME OVER\"";
+    EXPECT_GT(near(d, 150, 600, 390, 640, {1, 1, 1, 1}, 0.3f), 300) << "\"SCORE: 0\"";
+    EXPECT_GT(near(d, 190, 550, 350, 580, {1, 0.83f, 0.32f, 1}, 0.3f), 150) << "\"BEST: 0\"";
+    Color restart = d.mean(160, 440, 3);
+    EXPECT_GT(restart.b, 0.8f);
+    EXPECT_LT(restart.r, 0.5f);
 }
 
 TEST_F(GameWindow, WithoutADisplayItSaysSoInOneLineAndPointsToHeadless) {

@@ -1,6 +1,7 @@
 #include "platform/ads/simulated_service.h"
 
 #include <algorithm>
+#include <system_error>
 #include <tuple>
 
 namespace sky::ads {
@@ -27,7 +28,12 @@ const char* reportName(ReportType r) {
 
 SimulatedAdService::SimulatedAdService(SimulatedSettings s, ReportSink sink)
     : settings_(s), sink_(std::move(sink)), random_(s.seed), origin_(std::chrono::steady_clock::now()) {
-    worker_ = std::thread([this] { run(); });
+    try {
+        worker_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // No thread to spare (a browser page has none): what is due goes out on
+        // the logic thread, at each advanceTo.
+    }
 }
 
 SimulatedAdService::~SimulatedAdService() {
@@ -37,7 +43,7 @@ SimulatedAdService::~SimulatedAdService() {
     }
     wake_.notify_all();
     caughtUp_.notify_all();
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
 }
 
 double SimulatedAdService::nowLocked() const {
@@ -218,6 +224,13 @@ bool SimulatedAdService::finishVideo() {
 }
 
 void SimulatedAdService::advanceTo(double t) {
+    if (!worker_.joinable()) {
+        std::lock_guard lock(mutex_);
+        gameNow_ = std::max(gameNow_, t);
+        Scheduled s{};
+        while (popDue(nowLocked(), s)) carryOut(s);
+        return;
+    }
     if (settings_.clock != ServiceClock::GameTime) return;
     std::unique_lock lock(mutex_);
     gameNow_ = std::max(gameNow_, t);

@@ -45,6 +45,9 @@ public:
         setMusicOn(music_ && !m);
     }
     bool muted() const { return muted_; }
+    // Stops the device while the app is away (and starts it again): the music
+    // takes up where it was. Nothing to stop where there is no device.
+    virtual void pauseDevice(bool) {}
 
 private:
     bool effects_ = true, music_ = true, muted_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "platform/core/fields.h"
@@ -15,20 +16,21 @@ namespace {
 // the process so that a handle kept from an engine that has gone never names an
 // object of a later one, even one that reuses the engine's number. These are the
 // only process-wide state of the engine; every service belongs to one engine.
-std::vector<Engine*> g_handleTable;  // index: number - 1
+// A fixed table, as every handle read goes through it: index 0 is never used.
+constexpr uint32_t kMaxEngines = 64;
+Engine* g_handleTable[kMaxEngines] = {};
 uint32_t g_generation = 0;
 uint32_t nextGeneration() {
     if (++g_generation == 0) ++g_generation;
     return g_generation;
 }
 uint32_t takeHandleNumber(Engine* e) {
-    for (size_t i = 0; i < g_handleTable.size(); ++i)
+    for (uint32_t i = 1; i < kMaxEngines; ++i)
         if (!g_handleTable[i]) {
             g_handleTable[i] = e;
-            return uint32_t(i + 1);
+            return i;
         }
-    g_handleTable.push_back(e);
-    return uint32_t(g_handleTable.size());
+    throw std::length_error("more than 63 engines alive at once");
 }
 
 // Every write to the store shows in the trace as a "pref" event.
@@ -55,9 +57,8 @@ ComponentRegistry& ComponentRegistry::get() {
 }
 
 GameObject* ObjRef::get() const {
-    if (engine == 0 || engine > g_handleTable.size()) return nullptr;
-    Engine* e = g_handleTable[engine - 1];
-    return e ? e->resolve(*this) : nullptr;
+    Engine* e = engine < kMaxEngines ? g_handleTable[engine] : nullptr;
+    return e ? e->resolveSlot(slot, gen) : nullptr;
 }
 
 Engine::Engine() : fallbackPrefs_(std::make_unique<MemoryPrefs>()) {
@@ -74,7 +75,7 @@ Engine::~Engine() {
         if (s.obj) routines_.stopObject(s.obj.get());
     live_.items.clear();
     kindLists_.clear();
-    pendingStart_.clear();
+    pendingStart_.items.clear();
     for (auto& s : slots_) s.obj.reset();
     // The services go after the objects, whose last hooks may still use them.
     for (auto& s : services_)
@@ -82,7 +83,7 @@ Engine::~Engine() {
             removeSystem(s.get());
             s.reset();
         }
-    g_handleTable[handle_ - 1] = nullptr;
+    g_handleTable[handle_] = nullptr;
 }
 
 void Engine::installService(ServiceSlot slot, std::unique_ptr<EngineSystem> s) {
@@ -124,7 +125,7 @@ void Engine::frame(float dt) {
     delta_ = dt;
     routines_.now = time_;
     // 3. input for this frame
-    for (auto* s : systems_) s->readInput(*this);
+    forEachSystem([&](EngineSystem* s) { s->readInput(*this); });
     // 4. start hooks of everything created since they last ran
     runPendingStarts();
     // 5. physics at a fixed step: ticks, one step, then contacts
@@ -140,7 +141,7 @@ void Engine::frame(float dt) {
             Component* c = live_.items[i].c;
             if (c && c->started_ && c->enabled && c->gameObject()->activeInHierarchy()) c->fixedUpdate();
         }
-        for (auto* s : systems_) s->physicsStep(*this, kFixedStep);
+        forEachSystem([&](EngineSystem* s) { s->physicsStep(*this, kFixedStep); });
         keepStepPoses(true);
     }
     delta_ = dt;
@@ -153,9 +154,9 @@ void Engine::frame(float dt) {
     // 7. timed routines whose waits are over
     routines_.resumeReady(time_);
     // 8. animation
-    for (auto* s : systems_) s->animate(*this, dt);
+    forEachSystem([&](EngineSystem* s) { s->animate(*this, dt); });
     // 9. drawing
-    for (auto* s : systems_) s->draw(*this);
+    forEachSystem([&](EngineSystem* s) { s->draw(*this); });
     // 10. objects destroyed during the frame go
     endOfFrame();
 }
@@ -187,17 +188,17 @@ void Engine::keepStepPoses(bool after) {
 
 void Engine::runPendingStarts() {
     // Start hooks may create objects; those join the list and start in this pass.
-    for (size_t i = 0; i < pendingStart_.size(); ++i) {
-        Component* c = pendingStart_[i];
+    for (size_t i = 0; i < pendingStart_.items.size(); ++i) {
+        Component* c = pendingStart_.items[i].c;
         if (!c || c->started_) continue;
         GameObject* o = c->gameObject();
         if (!c->enabled || !o->activeInHierarchy() || !c->awoken_) continue;
         if (o->destroyPending()) continue;  // an object already going never starts
         c->started_ = true;
-        pendingStart_[i] = nullptr;
+        pendingStart_.items[i].c = nullptr;
         c->start();
     }
-    std::erase_if(pendingStart_, [](Component* c) { return c == nullptr || c->started_; });
+    std::erase_if(pendingStart_.items, [](const KindList::Entry& e) { return e.c == nullptr || e.c->started_; });
 }
 
 void Engine::post(std::function<void()> fn) {
@@ -237,11 +238,7 @@ GameObject* Engine::createPrototype(std::string name, GameObject* parent) {
     return allocate(std::move(name), parent, true);
 }
 
-GameObject* Engine::resolve(ObjRef r) const {
-    if (r.gen == 0 || r.engine != handle_ || r.slot >= slots_.size()) return nullptr;
-    const Slot& s = slots_[r.slot];
-    return s.gen == r.gen ? s.obj.get() : nullptr;
-}
+GameObject* Engine::resolve(ObjRef r) const { return r.engine == handle_ ? resolveSlot(r.slot, r.gen) : nullptr; }
 
 Component* GameObject::attach(std::unique_ptr<Component> c) {
     c->object_ = this;
@@ -249,7 +246,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
     if (!prototype_) {
         engine_->joinLists(raw);
-        engine_->pendingStart_.push_back(raw);
+        engine_->pendingStart_.add(raw->seq_, raw);
         // A component added to a live, active object is created at once.
         if (activeInHierarchy() && !raw->awoken_) {
             raw->awoken_ = true;
@@ -290,7 +287,7 @@ void Engine::cloneTree(const GameObject* src, GameObject* parent,
         auto copy = c->clone();
         copy->object_ = o;
         joinLists(copy.get());
-        pendingStart_.push_back(copy.get());
+        pendingStart_.add(copy->seq_, copy.get());
         o->components_.push_back(std::move(copy));
     }
     for (auto& k : src->children_)
@@ -398,12 +395,12 @@ void Engine::removeNow(GameObject* o) {
         if (auto* ch = k.get()) removeNow(ch);
     routines_.stopObject(o);
     for (auto& c : o->components_) c->onDestroy();
-    for (auto* s : systems_) s->objectDestroyed(*this, *o);
+    forEachSystem([&](EngineSystem* s) { s->objectDestroyed(*this, *o); });
     if (o->traced_) trace_.line("destroy").integer("id", int64_t(o->id_)).str("name", o->templateName_);
     if (GameObject* p = o->parent_.get()) std::erase(p->children_, o->ref_);
     for (auto& c : o->components_) {
         leaveLists(c.get());
-        std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
+        pendingStart_.remove(c->seq_);
     }
     liveDirty_ = true;
     Slot& s = slots_[o->ref_.slot];
@@ -424,7 +421,7 @@ void Engine::endOfFrame() {
         live_.compact();
         for (auto& l : kindLists_)
             if (l) l->compact();
-        std::erase(pendingStart_, nullptr);
+        pendingStart_.compact();
         liveDirty_ = false;
     }
 }
@@ -492,7 +489,7 @@ void Engine::loadSceneNow(int index) {
     }
     endOfFrame();
     if (prefs_) prefs_->flush();
-    for (auto* s : systems_) s->sceneUnloaded(*this);
+    forEachSystem([&](EngineSystem* s) { s->sceneUnloaded(*this); });
     scene_ = index;
     trace_.line("scene").integer("index", index);
     if (scenes_) scenes_->build(*this, index);

@@ -132,6 +132,12 @@ public:
     // Facilities owned elsewhere that take part in the frame (the autoplay bot).
     void addSystem(EngineSystem* s) { systems_.push_back(s); }
     void removeSystem(EngineSystem* s) { std::erase(systems_, s); }
+    // Calls `fn` for each system; one installed meanwhile (a facility's first use,
+    // say by a copy made in a contact) is called in the same walk.
+    template <class Fn>
+    void forEachSystem(Fn fn) {
+        for (size_t i = 0; i < systems_.size(); ++i) fn(systems_[i]);
+    }
     Random& random() { return gameRandom_; }
     Random& visualRandom() { return visualRandom_; }
     void seed(uint64_t s);
@@ -161,6 +167,14 @@ private:
         uint32_t gen = 0;
         std::unique_ptr<GameObject> obj;
     };
+    friend struct ObjRef;
+    // A free slot has generation 0 and no object, so a handle with generation 0
+    // finds nothing either.
+    GameObject* resolveSlot(uint32_t slot, uint32_t gen) const {
+        if (slot >= slots_.size()) return nullptr;
+        const Slot& s = slots_[slot];
+        return s.gen == gen ? s.obj.get() : nullptr;
+    }
     GameObject* allocate(std::string name, GameObject* parent, bool prototype);
     void awaken(GameObject* o);
     void cloneTree(const GameObject* src, GameObject* parent, std::vector<std::pair<const GameObject*, GameObject*>>& map);
@@ -184,7 +198,7 @@ private:
     // Which lists a component of each concrete kind joins; emptied when a list is added.
     mutable std::unordered_map<std::type_index, std::vector<uint32_t>> membership_;
     uint64_t nextSeq_ = 1;
-    std::vector<Component*> pendingStart_;
+    KindList pendingStart_;  // created, not yet started, creation order
     std::vector<ObjRef> pendingDestroy_;
     std::vector<Template> templates_;
     std::vector<EngineSystem*> systems_;

@@ -34,7 +34,8 @@ enum class ServiceSlot : uint8_t {
     Physics,  // PhysicsSystem: the colliders' world
     Audio,    // audio::AudioOut: the sound output (a device, or silence)
     Render,   // render::RenderSystem: gathers and draws each frame (none when headless)
-    Ui,       // the UI layer, to come
+    Ui,       // UiLayer: layout, hit test and buttons of the UI
+    Anim,     // the animation step: controllers advance and fire their clip events
     Ads,      // the advertising service, to come
     Count
 };

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/audio/output.h"
+#include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
+#include "platform/ui/ui_layer.h"
 
 namespace sky::input {
-
-namespace {
-RegisterComponent<UiHitArea> regArea;
-}  // namespace
 
 const char* phaseName(TouchPhase p) {
     switch (p) {
@@ -132,6 +131,8 @@ void Input::readInput(Engine&) {
     back_ = backFed_;
     backFed_ = false;
     sortOut();
+    // Buttons see this frame's touches before any component does.
+    UiLayer::of(engine_).touchesRead();
 }
 
 void Input::setOverlayHold(bool holds) {
@@ -154,9 +155,7 @@ void Input::sortOut() {
 }
 
 void Input::sceneUnloaded(Engine&) {
-    // Rectangles registered by code belong to the scene that registered them, and
-    // so do the fingers down now.
-    uiRects_.clear();
+    // The fingers down now belong to the scene that is going.
     holdBackFingersDown();
 }
 
@@ -165,35 +164,22 @@ Vec3 Input::screenToWorldPoint(Vec3 p) const {
     return cam ? cam->screenToWorldPoint(p) : p;
 }
 
-void Input::addUiRect(const std::string& name, ScreenRect r) {
-    removeUiRect(name);
-    uiRects_.push_back({name, r});
+void Input::focusLost() {
+    if (!focused_) return;
+    focused_ = false;
+    ++focusLosses_;
+    engine_.trace().line("focus").str("state", "lost");
+    audio::output(engine_).pauseDevice(true);
+    engine_.prefs().flush();
 }
 
-void Input::removeUiRect(const std::string& name) {
-    std::erase_if(uiRects_, [&](const NamedRect& n) { return n.name == name; });
+void Input::focusGained() {
+    if (focused_) return;
+    focused_ = true;
+    engine_.trace().line("focus").str("state", "gained");
+    audio::output(engine_).pauseDevice(false);
 }
 
-std::vector<std::string> Input::uiElementsAt(float x, float y) const {
-    std::vector<std::string> out;
-    for (auto& r : uiRects_)
-        if (r.rect.contains(x, y)) out.push_back(r.name);
-    for (UiHitArea* h : engine_.each<UiHitArea>()) {
-        if (!h->isActiveAndEnabled() || h->gameObject()->destroyPending()) continue;
-        if (h->rect(h->engine().screen()).contains(x, y)) out.push_back(h->gameObject()->name);
-    }
-    return out;
-}
-
-bool Input::uiHit(float x, float y) const { return !uiElementsAt(x, y).empty(); }
-
-void UiHitArea::define(Kind<UiHitArea>& f) {
-    f.field("x", &UiHitArea::x).field("y", &UiHitArea::y).field("width", &UiHitArea::width).field("height", &UiHitArea::height);
-}
-
-ScreenRect UiHitArea::rect(ScreenSize screen) const {
-    const auto [sx, sy] = referenceScale(screen);
-    return {x * sx, y * sy, width * sx, height * sy};
-}
+bool Input::uiHit(float x, float y) const { return UiLayer::of(engine_).hitAt(x, y) != nullptr; }
 
 }  // namespace sky::input

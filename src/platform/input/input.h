@@ -23,6 +23,10 @@
 //   gone from the next one;
 // - a finger that goes down and up between two frames is reported Began in one
 //   frame and Ended in the next, so a short tap is never lost;
+// - whatever a finger does after going down in the same frame (moving, lifting)
+//   waits for the next frame, so the touch begins where the finger went down: the
+//   game measures a drag from there. This is the only place that rule lives; the
+//   backends pass their events on as they come;
 // - touches keep the order in which their fingers went down: touch(0) is the
 //   finger that has been down longest;
 // - a finger that is down (or going down) when a scene loads belongs to the
@@ -74,6 +78,17 @@ public:
     // Drops every finger and pending event.
     void reset();
 
+    // --- the player's attention ---
+    // The window lost focus, was minimised or the app went to the background; and
+    // the way back. While the app is away its sound device stops, and the records
+    // are flushed at once, since a phone may end an app in the background without
+    // a word. What a game does about it is the game's: it reads focusLosses() and
+    // pauses itself. The trace shows {"ev":"focus","state":"lost"} and "gained".
+    void focusLost();
+    void focusGained();
+    bool focused() const { return focused_; }
+    uint64_t focusLosses() const { return focusLosses_; }
+
     // --- what the game reads in this frame ---
     int touchCount() const { return int(game_.size()); }
     // index 0 .. touchCount() - 1
@@ -94,14 +109,8 @@ public:
     // world units. Without a main camera the point comes back unchanged.
     Vec3 screenToWorldPoint(Vec3 screenPoint) const;
 
-    // --- the UI hit test ---
-    // Until the UI layer arrives, UI elements are named screen rectangles: those
-    // registered here by code, and the active UiHitArea components of the scene.
-    void addUiRect(const std::string& name, ScreenRect r);
-    void removeUiRect(const std::string& name);
-    // Names of every UI element under the screen point, registry first, then the
-    // scene's areas in creation order.
-    std::vector<std::string> uiElementsAt(float x, float y) const;
+    // --- the UI hit test (the UI layer's, ui_layer.h) ---
+    // Whether a UI element that catches touches lies under the screen point.
     bool uiHit(float x, float y) const;
 
     // EngineSystem
@@ -127,28 +136,10 @@ private:
     const std::vector<Touch> none_;
     bool overlay_ = false;
     std::vector<Fed> fed_;        // since the last input step
-    struct NamedRect {
-        std::string name;
-        ScreenRect rect;
-    };
-    std::vector<NamedRect> uiRects_;
     bool back_ = false;
     bool backFed_ = false;
-};
-
-// A screen rectangle of the scene that counts as a UI element for the hit test
-// while its object is active and the component enabled. Scene data places it
-// over buttons and panels; the object's name names the element.
-class UiHitArea : public ComponentOf<UiHitArea> {
-public:
-    static constexpr const char* kKind = "UiHitArea";
-    static void define(Kind<UiHitArea>& f);
-
-    // Pixels of the 540x960 reference screen, origin bottom left; scaled to the
-    // engine's screen when tested.
-    float x = 0, y = 0, width = 0, height = 0;
-
-    ScreenRect rect(ScreenSize screen) const;
+    bool focused_ = true;
+    uint64_t focusLosses_ = 0;
 };
 
 }  // namespace sky::input

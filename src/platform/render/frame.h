@@ -56,13 +56,19 @@ struct TrailItem {
 // Screen-space text and images of the UI layer, in pixels of the play area
 // (origin bottom left, y up).
 struct UiItem {
-    enum class Kind : uint8_t { Text, Rect } kind = Kind::Rect;
+    enum class Kind : uint8_t { Text, Rect, Sprite } kind = Kind::Rect;
     float x = 0, y = 0, w = 0, h = 0;   // rect; for text the box it is laid out in
     Color color = Color::white();
     std::string text;                   // UTF-8, for Kind::Text
     float fontPx = 32;
     int align = 0;                      // -1 left, 0 centre, 1 right
     float fill = 1;                     // fill amount of an image, 0..1, left to right
+    // Images: a code-made sprite (Kind::Sprite, index into the sprite atlas), the
+    // corner radius of a rect in pixels, and whether the fill runs clockwise from
+    // the top (a draining timer) instead of left to right.
+    int sprite = 0;
+    float radius = 0;
+    bool radialFill = false;
 };
 
 struct CameraView {

@@ -109,10 +109,10 @@ RenderFrame makeShowcaseFrame(const ShowcaseCounts& n, bool postProcessing, floa
     }
 
     // A little HUD.
-    UiItem score{UiItem::Kind::Text, 0, 880, float(kReferenceWidth), 60, {1, 1, 1, 1}, "SCORE: 12840", 40, 0, 1};
-    UiItem streak{UiItem::Kind::Text, 20, 840, 300, 40, {1.f, 0.85f, 0.3f, 1}, "STREAK: 37", 26, -1, 1};
-    UiItem barBack{UiItem::Kind::Rect, 120, 30, 300, 14, {0.1f, 0.1f, 0.15f, 0.8f}, "", 0, 0, 1};
-    UiItem bar{UiItem::Kind::Rect, 120, 30, 300, 14, {1.f, 0.3f, 0.35f, 1}, "", 0, 0, 0.65f};
+    UiItem score{UiItem::Kind::Text, 0, 880, float(kReferenceWidth), 60, {1, 1, 1, 1}, "SCORE: 12840", 40, 0, 1, 0, 0, false};
+    UiItem streak{UiItem::Kind::Text, 20, 840, 300, 40, {1.f, 0.85f, 0.3f, 1}, "STREAK: 37", 26, -1, 1, 0, 0, false};
+    UiItem barBack{UiItem::Kind::Rect, 120, 30, 300, 14, {0.1f, 0.1f, 0.15f, 0.8f}, "", 0, 0, 1, 0, 0, false};
+    UiItem bar{UiItem::Kind::Rect, 120, 30, 300, 14, {1.f, 0.3f, 0.35f, 1}, "", 0, 0, 0.65f, 0, 0, false};
     f.ui = {score, streak, barBack, bar};
     return f;
 }

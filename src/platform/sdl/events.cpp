@@ -47,6 +47,9 @@ void EventPump::poll(const GlWindow& window, render::PlayArea area, input::Input
         float x = 0, y = 0;
         switch (e.type) {
             case SDL_QUIT: out.quit = true; break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND: out.focusLost = true, out.focusGained = false; break;
+            case SDL_APP_DIDENTERFOREGROUND: out.focusGained = true, out.focusLost = false; break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                     out.backPressed = true;
@@ -54,6 +57,10 @@ void EventPump::poll(const GlWindow& window, render::PlayArea area, input::Input
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                     out.resized = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    out.focusLost = true, out.focusGained = false;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    out.focusGained = true, out.focusLost = false;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     // The game goes on running; a held mouse button may never come up.
                     touches.cancelAll();

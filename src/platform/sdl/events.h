@@ -14,6 +14,10 @@ struct WindowEvents {
     bool backPressed = false;   // went down since the last poll
     bool resized = false;
     bool minimized = false;
+    // The window lost focus, was minimised or the app went to the background
+    // (home screen, hidden tab); and the way back.
+    bool focusLost = false;
+    bool focusGained = false;
 };
 
 // Call poll() once a frame, just before the frame reads its input. Touches go to

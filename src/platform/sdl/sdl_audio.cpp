@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "platform/audio/sound_book.h"
 
@@ -71,7 +72,13 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::stri
     out->mixer_->setVolumes(book.effectsVolume, book.musicVolume);
     out->mixer_->beginLoading();
     SDL_PauseAudioDevice(out->device_, 0);
-    out->worker_ = std::thread(&SdlAudio::synthesize, out.get(), book);
+    try {
+        out->worker_ = std::thread(&SdlAudio::synthesize, out.get(), book);
+    } catch (const std::system_error&) {
+        // No thread to spare (a browser page has none): the clips are made here,
+        // before the first frame, rather than not at all.
+        out->synthesize(book);
+    }
     return out;
 }
 
@@ -133,6 +140,8 @@ void SdlAudio::setMusicOn(bool on) {
     mixer_->setMusicOn(on);
     SDL_UnlockAudioDevice(device_);
 }
+
+void SdlAudio::pauseDevice(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
 
 std::unique_ptr<audio::AudioOut> openAudioOrSilence(const std::string& soundsPath) {
     audio::SoundBook book;

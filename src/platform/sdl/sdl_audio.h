@@ -25,6 +25,7 @@ public:
     void playMusic(std::string_view clip) override;
     void setEffectsOn(bool on) override;
     void setMusicOn(bool on) override;
+    void pauseDevice(bool paused) override;
 
     int sampleRate() const;
 

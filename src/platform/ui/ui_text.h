@@ -1,7 +1,9 @@
 #pragma once
-// A text label of the UI layer, laid out on the 540x960 reference screen (origin
-// bottom left, y up) and scaled to the real one. A change of its text shows in
-// the trace as a "text" event named after the label's object ("txt_score").
+// A text label of the UI layer (ui_layer.h). With a UiRect on its object the text
+// is laid out in that box; without one, x, y, width and height give its box in
+// reference pixels from its parent box's bottom left corner (origin bottom left,
+// y up). A change of its text shows in the trace as a "text" event named after
+// the label's object ("txt_score").
 #include <string>
 
 #include "platform/core/engine.h"

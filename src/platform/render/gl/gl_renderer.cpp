@@ -111,15 +111,13 @@ struct GlRenderer::Impl {
     // [0] draws straight, [1] also writes glow for the bloom; mesh programs then
     // by [lit][edged].
     GLuint meshProg[2][2][2] = {}, trailProg[2] = {};
-    GLuint uiProg = 0, downProg = 0, blurProg = 0, combineProg = 0, compositeProg = 0;
+    GLuint downProg = 0, blurProg = 0, combineProg = 0, compositeProg = 0;
     std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
     MeshGpu flatSphere;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     GLuint trailVao = 0, trailVbo = 0;
     size_t trailCapacity = 0;
-    GLuint uiVao = 0, uiVbo = 0;
-    size_t uiCapacity = 0;
     GLuint atlasTex = 0;
     bool haveFont = false;
     GLuint emptyVao = 0;
@@ -130,7 +128,7 @@ struct GlRenderer::Impl {
     Target half, quarter, quarterTmp, eighth, eighthTmp, glowSum;
 
     ~Impl() {
-        for (GLuint p : {trailProg[0], trailProg[1], uiProg, downProg, blurProg, combineProg, compositeProg})
+        for (GLuint p : {trailProg[0], trailProg[1], downProg, blurProg, combineProg, compositeProg})
             if (p) glDeleteProgram(p);
         for (auto& post : meshProg)
             for (auto& lit : post)
@@ -143,10 +141,10 @@ struct GlRenderer::Impl {
         };
         for (auto& m : meshes) freeMesh(m);
         freeMesh(flatSphere);
-        GLuint bufs[] = {instanceVbo, trailVbo, uiVbo};
-        glDeleteBuffers(3, bufs);
-        GLuint vaos[] = {trailVao, uiVao, emptyVao};
-        glDeleteVertexArrays(3, vaos);
+        GLuint bufs[] = {instanceVbo, trailVbo};
+        glDeleteBuffers(2, bufs);
+        GLuint vaos[] = {trailVao, emptyVao};
+        glDeleteVertexArrays(2, vaos);
         if (atlasTex) glDeleteTextures(1, &atlasTex);
         freePost();
     }
@@ -297,8 +295,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
             }
     impl->trailProg[0] = link(shaders::kTrailVertex, shaders::kTrailFragment, "", error);
     if (impl->trailProg[0]) impl->trailProg[1] = link(shaders::kTrailVertex, shaders::kTrailFragment, post, error);
-    if (impl->trailProg[1]) impl->uiProg = link(shaders::kUiVertex, shaders::kUiFragment, "", error);
-    if (impl->uiProg) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
+    if (impl->trailProg[1]) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
     if (impl->downProg) impl->blurProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "", error);
     if (impl->blurProg) impl->combineProg = link(shaders::kFullscreenVertex, shaders::kCombineFragment, "", error);
     if (impl->combineProg)
@@ -316,19 +313,6 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(offsetof(TrailVertex, pos)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(offsetof(TrailVertex, color)));
-
-    glGenVertexArrays(1, &impl->uiVao);
-    glBindVertexArray(impl->uiVao);
-    glGenBuffers(1, &impl->uiVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, impl->uiVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, outline)));
 
     glGenVertexArrays(1, &impl->emptyVao);
     glBindVertexArray(0);
@@ -348,7 +332,11 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
         error = "GL error " + std::to_string(e) + " while setting up the renderer";
         return nullptr;
     }
-    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+    std::unique_ptr<UiPass> ui = UiPass::create(error);
+    if (!ui) return nullptr;
+    auto r = std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+    r->uiPass_ = std::move(ui);
+    return r;
 }
 
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -369,7 +357,9 @@ const FontAtlas& blankAtlas() {
 }  // namespace
 
 void GlRenderer::setFont(const FontAtlas& atlas) {
+    // Laying out text needs the metrics only: the pixels live on in the texture.
     fontAtlas_ = atlas;
+    fontAtlas_.pixels = {};
     glBindTexture(GL_TEXTURE_2D, impl_->atlasTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.pixels.data());
@@ -556,27 +546,8 @@ struct GlRenderer::Pass {
     // The UI on top, never bloomed: it must stay crisp.
     SKY_PASS void ui() {
         Impl& g = *r.impl_;
-        const PlayArea& area = r.area_;
-        auto& verts = r.uiVertices_;
-        verts.clear();
-        layoutUi(frame.ui, g.haveFont ? r.fontAtlas_ : blankAtlas(), verts);
-        if (!verts.empty()) {
-            glViewport(area.x, area.y, area.width, area.height);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glUseProgram(g.uiProg);
-            glUniform2f(glGetUniformLocation(g.uiProg, "uScreen"), float(area.width), float(area.height));
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, g.atlasTex);
-            glUniform1i(glGetUniformLocation(g.uiProg, "uAtlas"), 0);
-            glBindVertexArray(g.uiVao);
-            Impl::stream(GL_ARRAY_BUFFER, g.uiVbo, g.uiCapacity, verts.data(), verts.size() * sizeof(UiVertex));
-            glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
-            ++r.stats_.drawCalls;
-            r.stats_.uiQuads = int(verts.size() / 6);
-            glDisable(GL_BLEND);
-        }
-        glBindVertexArray(0);
+        r.stats_.uiQuads = r.uiPass_->draw(frame.ui, g.haveFont ? r.fontAtlas_ : blankAtlas(), g.atlasTex, r.area_);
+        r.stats_.drawCalls += r.uiPass_->lastDrawCalls();
         done();
     }
 };

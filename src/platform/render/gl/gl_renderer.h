@@ -9,6 +9,7 @@
 
 #include "platform/render/frame.h"
 #include "platform/render/frame_prep.h"
+#include "platform/render/gl/ui_pass.h"
 #include "platform/render/text_layout.h"
 #include "platform/render/view_math.h"
 
@@ -72,7 +73,7 @@ private:
         int width = 0, height = 0;
     } kept_;
     FontAtlas fontAtlas_;
-    std::vector<UiVertex> uiVertices_;
+    std::unique_ptr<UiPass> uiPass_;
     bool finishEachPass_ = false;
 };
 

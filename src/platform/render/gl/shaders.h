@@ -35,6 +35,11 @@ void main() {
     // Fine for the built-in meshes: their flat faces are axis-aligned wherever a
     // scale is uneven (boxes, walls), and a scaled axis-aligned normal keeps its direction.
     vNormal = mat3(model) * aNormal;
+#ifdef EDGE
+    // Edged meshes are flat-faced: a face's normal is the same at its corners,
+    // so it is made unit here once instead of at every pixel.
+    vNormal = normalize(vNormal);
+#endif
 #endif
 #ifdef EDGE
     vEdge = aEdge;
@@ -68,7 +73,11 @@ void main() {
     float glow = vGlow;
     vec3 c = base;
 #ifdef LIT
+#ifdef EDGE
+    vec3 n = vNormal;
+#else
     vec3 n = normalize(vNormal);
+#endif
     vec3 v = normalize(uCamPos - vWorld);
     float diff = max(dot(n, uLightDir), 0.0);
     float r = 1.0 - clamp(dot(n, v), 0.0, 1.0);
@@ -133,42 +142,6 @@ void main() {
 #ifdef POST
     oGlow = vec4(vColor.rgb * vColor.a * 0.8, vColor.a);
 #endif
-}
-)";
-
-inline constexpr const char* kUiVertex = R"(
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aOutline;
-uniform vec2 uScreen;   // play area in pixels
-out vec2 vUv;
-out vec4 vColor;
-out float vOutline;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    vOutline = aOutline;
-    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-inline constexpr const char* kUiFragment = R"(
-precision mediump float;
-uniform sampler2D uAtlas;  // signed distance field, 0.5 on the outline
-in vec2 vUv;
-in vec4 vColor;
-in float vOutline;
-layout(location = 0) out vec4 oColor;
-void main() {
-    float d = texture(uAtlas, vUv).r;
-    float aa = max(fwidth(d) * 0.7, 0.002);
-    float fill = smoothstep(0.5 - aa, 0.5 + aa, d);
-    // Text carries a thin dark rim so it reads over bright cubes.
-    float rim = vOutline * smoothstep(0.36 - aa, 0.36 + aa, d);
-    float a = max(fill, rim * 0.85);
-    vec3 c = mix(vColor.rgb * 0.08, vColor.rgb, fill);
-    oColor = vec4(c, a * vColor.a);
 }
 )";
 

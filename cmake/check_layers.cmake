@@ -1,0 +1,63 @@
+# Refuses game code that reaches past the engine: an include of a backend's own
+# header, or of a library only the backends may use (SDL, GL, Bullet, the JSON and
+# font libraries). Run by the build before the game is compiled:
+#   cmake -DROOT=<source dir> -DDIRS=<game dirs> -DBACKENDS=<backend dirs>
+#         [-DSTAMP=<file written when all is well>] -P check_layers.cmake
+# DIRS and BACKENDS are comma-separated folders relative to ROOT; each backend folder under src/ is
+# refused as an include prefix ("src/platform/sdl" refuses "platform/sdl/...").
+set(libraries "^(SDL[^/]*\\.h|SDL2/|GL/|GLES[0-9]*/|EGL/|KHR/|bt[A-Z][A-Za-z0-9_]*\\.h|LinearMath/|BulletCollision/|BulletDynamics/|bullet/|nlohmann/|stb[_/]|ft2build\\.h|freetype/)")
+
+string(REPLACE "," ";" DIRS "${DIRS}")
+string(REPLACE "," ";" BACKENDS "${BACKENDS}")
+set(prefixes)
+foreach(b ${BACKENDS})
+  string(REGEX REPLACE "^src/" "" p "${b}")
+  list(APPEND prefixes "${p}/")
+endforeach()
+
+set(faults)
+foreach(dir ${DIRS})
+  file(GLOB_RECURSE files ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.h)
+  foreach(f ${files})
+    file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    if(NOT includes)
+      continue()
+    endif()
+    file(READ ${f} text)
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
+      set(why "")
+      if(header MATCHES "${libraries}")
+        set(why "a library only the backends may use")
+      else()
+        foreach(p ${prefixes})
+          string(FIND "${header}" "${p}" at)
+          if(at EQUAL 0)
+            set(why "a backend's own header")
+          endif()
+        endforeach()
+      endif()
+      if(why)
+        string(FIND "${text}" "${line}" pos)
+        string(SUBSTRING "${text}" 0 ${pos} before)
+        string(REGEX MATCHALL "\n" breaks "${before}")
+        list(LENGTH breaks n)
+        math(EXPR n "${n} + 1")
+        file(RELATIVE_PATH rel ${ROOT} ${f})
+        list(APPEND faults "${rel}:${n}: includes '${header}', ${why} (game code uses only the engine's interfaces, in src/platform)")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  # One plain line per fault, as compilers write theirs, then the failure.
+  foreach(fault ${faults})
+    message("${fault}")
+  endforeach()
+  list(LENGTH faults n)
+  message(FATAL_ERROR "${n} include(s) break the layers")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()

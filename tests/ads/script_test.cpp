@@ -171,11 +171,11 @@ TEST(AdScript, TheBannerGoesWithTheGameAndComesBackWithTheMenu) {
     const std::string script =
         "0 ads fill on\n"
         "3 dump\n"       // the menu at launch: banner up
-        "4.1 dump\n"     // in the game
-        "5.1 dump\n"     // restarted
+        "4.6 dump\n"     // in the game, once the fade-out has covered the menu
+        "5.6 dump\n"     // restarted
         "6 back\n"       // to the menu: the third change
-        "6.5 dump\n"
-        "6.5 quit\n";
+        "6.6 dump\n"
+        "6.6 quit\n";
     bool hiddenAtOnce = false;
     auto startGame = [&] {
         SceneLoader* loader = SceneLoader::instance.get();

@@ -16,6 +16,7 @@ struct Options {
     bool benchRender = false;
     uint64_t seed = 1;
     std::optional<double> until;  // seconds of game time
+    std::optional<int> scene;     // the first scene; none: the menu in a window, the game headless
     std::string script;
     std::string trace;  // file, or "-" for stdout
     std::string prefs;  // file of the records; empty: the user's data directory

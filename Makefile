@@ -17,7 +17,9 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the game itself: the tests and benchmarks are built by make test and make bench.
+play: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target skyshaft -j $(JOBS)
 	./$(BUILD)/skyshaft $(ARGS)
 
 # The advertising tests also run built with ThreadSanitizer (build-tsan): their

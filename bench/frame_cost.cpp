@@ -15,6 +15,8 @@
 // as a low phone would. --frames=N sets the frames of each case (default 120); --pictures=DIR also writes
 // the first measured frame of each case as DIR/CASE.png, to compare looks.
 #include <benchmark/benchmark.h>
+
+#include "offscreen_gl.h"
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,10 +54,7 @@ int g_frames = 120;
 std::string g_pictures;
 
 
-struct Gl {
-    std::unique_ptr<sdl::GlWindow> window;
-    std::unique_ptr<GlRenderer> renderer;
-};
+using bench::Gl;
 
 // Two cores of those the process may use.
 void pinToTwoCores() {
@@ -73,18 +72,7 @@ void pinToTwoCores() {
 
 Gl& gl() {
     static Gl g = [] {
-        Gl out;
-        if (!std::getenv("SDL_VIDEODRIVER")) sdl::useOffscreenSoftwareGl();
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        std::string error;
-        out.window = sdl::GlWindow::open({.vsync = false, .hidden = true}, error);
-        if (!out.window) return out;
-        out.renderer = GlRenderer::create(error);
-        FontAtlas atlas;
-        if (out.renderer && bakeFontAtlas(findFont("").path, atlas, error)) out.renderer->setFont(atlas);
-        int w = 0, h = 0;
-        out.window->drawableSize(w, h);
-        if (out.renderer) out.renderer->setWindowSize(w, h);
+        Gl out = bench::openOffscreenGl();
         // A profile charges each pass with its own rasterising.
         if (out.renderer && RUNNING_ON_VALGRIND) out.renderer->setFinishEachPass(true);
         return out;

@@ -5,6 +5,8 @@
 // own CPU work outside the driver: gathering the scene, batching, ribbons, text.
 #include <benchmark/benchmark.h>
 
+#include "offscreen_gl.h"
+
 #include <cstdlib>
 
 #include "platform/core/engine.h"
@@ -22,27 +24,10 @@ using namespace sky::render;
 
 namespace {
 
-struct Gl {
-    std::unique_ptr<sdl::GlWindow> window;
-    std::unique_ptr<GlRenderer> renderer;
-};
+using bench::Gl;
 
 Gl& gl() {
-    static Gl g = [] {
-        Gl out;
-        if (!std::getenv("SDL_VIDEODRIVER")) sdl::useOffscreenSoftwareGl();
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        std::string error;
-        out.window = sdl::GlWindow::open({.vsync = false, .hidden = true}, error);
-        if (!out.window) return out;
-        out.renderer = GlRenderer::create(error);
-        FontAtlas atlas;
-        if (out.renderer && bakeFontAtlas(findFont("").path, atlas, error)) out.renderer->setFont(atlas);
-        int w = 0, h = 0;
-        out.window->drawableSize(w, h);
-        if (out.renderer) out.renderer->setWindowSize(w, h);
-        return out;
-    }();
+    static Gl g = bench::openOffscreenGl();
     return g;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "app/extensions.h"
 #include "app/session.h"
@@ -35,10 +36,15 @@ using Clock = std::chrono::steady_clock;
 // or a laptop waking up must not run hundreds of physics steps at once.
 constexpr float kMaxFrameTime = 0.1f;
 
-// What the script's "screenshot" command talks to while a window is open.
-struct Screenshots {
-    std::string pending;  // file to write after the next frame is drawn
+// What the script's "screenshot" command talks to while a window is open: every
+// shot asked for is written after the next frame is drawn, several in one frame
+// too, in the order they were asked for.
+struct Screenshot {
+    std::string file;
     bool wholeWindow = false;  // the bands beside the play area too
+};
+struct Screenshots {
+    std::vector<Screenshot> pending;
 };
 Screenshots* g_screenshots = nullptr;
 
@@ -51,8 +57,7 @@ RegisterSessionExtension screenshotCommand([](Session& s) {
     };
     s.addCommand("screenshot", {1, 2, "screenshot FILE [window]", check}, [](const ScriptLine& l) {
         if (!g_screenshots) return;
-        g_screenshots->pending = l.args[0];
-        g_screenshots->wholeWindow = l.args.size() == 2;
+        g_screenshots->pending.push_back({l.args[0], l.args.size() == 2});
     });
 });
 
@@ -123,12 +128,13 @@ struct WindowedRun {
             if (d.glyphs->need(f.ui)) d.renderer->setFont(d.glyphs->atlas());
         };
         drawing.afterDraw = [this] {
-            if (shots.pending.empty()) return;
-            const render::PlayArea a = d.renderer->playArea();
-            int w = a.width, h = a.height;
-            if (shots.wholeWindow) w = d.renderer->windowSize().width, h = d.renderer->windowSize().height;
-            if (!render::writePng(shots.pending, w, h, shots.wholeWindow ? d.renderer->readWindow() : d.renderer->readPlayArea()))
-                std::cerr << "skyshaft: cannot write the screenshot '" << shots.pending << "'\n";
+            for (const Screenshot& shot : shots.pending) {
+                const render::PlayArea a = d.renderer->playArea();
+                int w = a.width, h = a.height;
+                if (shot.wholeWindow) w = d.renderer->windowSize().width, h = d.renderer->windowSize().height;
+                if (!render::writePng(shot.file, w, h, shot.wholeWindow ? d.renderer->readWindow() : d.renderer->readPlayArea()))
+                    std::cerr << "skyshaft: cannot write the screenshot '" << shot.file << "'\n";
+            }
             shots.pending.clear();
         };
         input = &input::Input::of(e);

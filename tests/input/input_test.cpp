@@ -105,6 +105,33 @@ TEST_F(InputTest, CancellingAllEndsEveryFingerDownOrGoingDown) {
     EXPECT_EQ(state(), "");
 }
 
+TEST_F(InputTest, AFingerDownWhenASceneLoadsStaysWithTheOldSceneUntilItLifts) {
+    in.feedTouch(0, TouchPhase::Began, 10, 10);  // the tap that leaves the menu
+    frame();
+    in.feedTouch(1, TouchPhase::Began, 20, 20);  // down, but not yet read
+    in.feedTouch(2, TouchPhase::Began, 30, 30);  // down and up before the load
+    in.feedTouchEnd(2);
+    e.loadScene(1);
+    const std::pair<std::function<void()>, std::string> steps[] = {
+        {[&] { in.feedTouch(0, TouchPhase::Moved, 15, 15); }, ""},  // no move without a began
+        {[&] {
+             in.feedTouchEnd(0);
+             in.feedTouch(3, TouchPhase::Began, 40, 40);  // put down in the new scene
+         },
+         "3:began@40,40"},  // the old fingers' ends are not shown either
+        {[&] { in.feedTouchEnd(1); }, "3:stationary@40,40"},
+        {[&] { in.feedTouch(0, TouchPhase::Began, 50, 50); }, "3:stationary@40,40 0:began@50,50"},  // lifted: new again
+        {[&] { in.feedTouch(1, TouchPhase::Began, 60, 60); }, "3:stationary@40,40 0:stationary@50,50 1:began@60,60"},
+    };
+    int n = 0;
+    for (const auto& [feed, seen] : steps) {
+        feed();
+        frame();
+        EXPECT_EQ(state(), seen) << "frame " << n;
+        ++n;
+    }
+}
+
 TEST_F(InputTest, TheBackKeyIsDownInOneFrameOnly) {
     frame();
     EXPECT_FALSE(in.backKeyDown());

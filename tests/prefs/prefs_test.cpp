@@ -59,6 +59,8 @@ bool anySetAside(const fs::path& dir) {
 struct StoreKind {
     const char* name;
     std::function<std::unique_ptr<Prefs>(const TempDir&, std::ostream&)> make;
+    // The test log names the case instead of dumping its bytes.
+    friend void PrintTo(const StoreKind& k, std::ostream* os) { *os << k.name; }
 };
 
 class PrefsContract : public ::testing::TestWithParam<StoreKind> {
@@ -216,6 +218,7 @@ struct BadFile {
     std::string content;
     const char* problem;  // must appear in the warning
     std::map<std::string, int32_t> kept;
+    friend void PrintTo(const BadFile& c, std::ostream* os) { *os << c.label; }
 };
 
 class FilePrefsDamaged : public ::testing::TestWithParam<BadFile> {};
@@ -300,6 +303,7 @@ struct NotAFile {
     const char* label;
     const char* kind;                        // in the warning
     std::function<bool(const fs::path&)> make;  // false: cannot be made here
+    friend void PrintTo(const NotAFile& c, std::ostream* os) { *os << c.label; }
 };
 
 class FilePrefsNotAFile : public ::testing::TestWithParam<NotAFile> {};

@@ -244,6 +244,41 @@ TEST_F(GameWindow, TheGameSceneBackgroundCyclesInColour) {
         << "(" << ca.r << "," << ca.g << "," << ca.b << ") then (" << cb.r << "," << cb.g << "," << cb.b << ")";
 }
 
+TEST_F(GameWindow, EveryScreenshotAskedForIsWrittenAlsoTwoInOneFrame) {
+    fs::path dir = dir_;
+    write(dir / "script.txt", "0.2 screenshot " + (dir / "a.png").string() + "\n0.2 screenshot " +
+                                  (dir / "b.png").string() + " window\n0.3 screenshot " + (dir / "c.png").string() +
+                                  "\n0.35 quit\n");
+    std::string out;
+    ASSERT_EQ(runWindowed(dir, "--script " + (dir / "script.txt").string(), &out), 0) << out;
+    for (const char* name : {"a.png", "b.png", "c.png"}) EXPECT_TRUE(load((dir / name).string()).ok()) << name << "\n" << out;
+}
+
+// Without a window manager nobody resizes the window to the screen: the game's
+// own window must already be the screen's size.
+TEST_F(GameWindow, FullscreenFillsTheScreenWithoutAWindowManager) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run here";
+    fs::path dir = dir_;
+    write(dir / "script.txt", "0.3 screenshot " + (dir / "whole.png").string() + " window\n0.35 quit\n");
+    std::string out;
+    ASSERT_EQ(runWindowed(dir, "--fullscreen --script " + (dir / "script.txt").string(), &out,
+                          "-u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1000x700x24' env"),
+              0)
+        << out;
+    Image img = load((dir / "whole.png").string());
+    ASSERT_TRUE(img.ok()) << out;
+    EXPECT_EQ(img.w, 1000);
+    EXPECT_EQ(img.h, 700);
+    // The bands beside the portrait play area show the scene's background on
+    // both sides, up to the screen's edges.
+    for (int y : {10, 350, 690}) {
+        Color left = img.mean(3, y, 2), right = img.mean(img.w - 4, y, 2);
+        EXPECT_NEAR(left.r, right.r, 0.05f) << y;
+        EXPECT_NEAR(left.g, right.g, 0.05f) << y;
+        EXPECT_NEAR(left.b, right.b, 0.05f) << y;
+    }
+}
+
 // The game scene's main camera as its data sets it up.
 CameraView gameCamera() {
     Engine e;

@@ -133,6 +133,8 @@ void Engine::frame(float dt) {
     while (physicsAccum_ + 1e-9 >= kFixedStep) {
         physicsAccum_ -= kFixedStep;
         runPendingStarts();
+        ++steps_;
+        keepStepPoses(false);
         delta_ = kFixedStep;
         size_t n = live_.items.size();
         for (size_t i = 0; i < n; ++i) {
@@ -140,6 +142,7 @@ void Engine::frame(float dt) {
             if (c && c->started_ && c->enabled && c->gameObject()->activeInHierarchy()) c->fixedUpdate();
         }
         forEachSystem([&](EngineSystem* s) { s->physicsStep(*this, kFixedStep); });
+        keepStepPoses(true);
     }
     delta_ = dt;
     // 6. frame ticks
@@ -156,6 +159,31 @@ void Engine::frame(float dt) {
     forEachSystem([&](EngineSystem* s) { s->draw(*this); });
     // 10. objects destroyed during the frame go
     endOfFrame();
+}
+
+float Engine::stepFraction() const { return float(std::clamp(physicsAccum_ / double(kFixedStep), 0.0, 1.0)); }
+
+void Engine::keepStepPoses(bool after) {
+    for (auto& s : slots_) {
+        GameObject* o = s.obj.get();
+        if (!o || o->prototype_) continue;
+        if (!after) {
+            o->stepFromPos_ = o->localPosition;
+            o->stepFromRot_ = o->localRotation;
+            o->stepFromScale_ = o->localScale;
+            o->stepFrom_ = steps_;
+            continue;
+        }
+        o->stepToPos_ = o->localPosition;
+        o->stepToRot_ = o->localRotation;
+        o->stepToScale_ = o->localScale;
+        o->stepTo_ = steps_;
+        if (o->stepFrom_ != steps_) {  // made during this step: it starts here
+            o->stepFromPos_ = o->stepToPos_;
+            o->stepFromRot_ = o->stepToRot_;
+            o->stepFromScale_ = o->stepToScale_;
+        }
+    }
 }
 
 void Engine::runPendingStarts() {

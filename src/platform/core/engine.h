@@ -51,6 +51,10 @@ public:
     // --- the frame, in the order the game relies on ---
     void frame(float dt);
     uint64_t frameCount() const { return frames_; }
+    // Physics steps run so far, and how far into the next one the game time is
+    // (0..1): drawing shows objects that far between their last two step poses.
+    uint64_t physicsSteps() const { return steps_; }
+    float stepFraction() const;
 
     // --- time ---
     float deltaTime() const { return delta_; }     // of the tick being run
@@ -178,6 +182,8 @@ private:
     void removeNow(GameObject* o);
     void deactivated(GameObject* o);
     void applySceneLoad();
+    // Keeps every object's pose before (false) or after (true) a physics step.
+    void keepStepPoses(bool after);
     void installService(ServiceSlot slot, std::unique_ptr<EngineSystem> s);
     // Per-kind lists: a component joins the list of every kind it is when it
     // joins the scene, and leaves them when its object goes.
@@ -210,6 +216,7 @@ private:
     std::deque<std::function<void()>> posted_;
     uint64_t nextId_ = 1;
     uint64_t frames_ = 0;
+    uint64_t steps_ = 0;
     double time_ = 0;
     double physicsAccum_ = 0;
     float delta_ = 0;

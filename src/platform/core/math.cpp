@@ -32,6 +32,12 @@ Quat Quat::normalized() const {
     return {x / l, y / l, z / l, w / l};
 }
 
+Quat nlerp(Quat a, Quat b, float t) {
+    // q and -q are the same rotation: blend toward the one nearer to a.
+    if (a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0) b = {-b.x, -b.y, -b.z, -b.w};
+    return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}.normalized();
+}
+
 Vec3 Quat::eulerDeg() const {
     // Inverse of euler(): y * x * z order.
     float sinX = 2 * (w * x - y * z);

@@ -72,6 +72,11 @@ struct Quat {
     bool operator==(const Quat&) const = default;
 };
 
+// The rotation a fraction t of the way from a to b, the short way round
+// (normalised linear blend: exact at both ends, close enough between for the
+// small turns of one physics step).
+Quat nlerp(Quat a, Quat b, float t);
+
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     bool operator==(const Color&) const = default;

@@ -60,6 +60,27 @@ Mat4 GameObject::worldMatrix() const {
     return local;
 }
 
+Mat4 GameObject::drawMatrix() const {
+    Vec3 pos = localPosition, scale = localScale;
+    Quat rot = localRotation;
+    // Each part of the pose that no one has changed since the last step is shown
+    // on its way there from the step before.
+    if (stepTo_ != 0 && stepTo_ == engine_->physicsSteps()) {
+        const float t = engine_->stepFraction();
+        if (pos == stepToPos_) pos = lerp(stepFromPos_, stepToPos_, t);
+        if (rot == stepToRot_) rot = nlerp(stepFromRot_, stepToRot_, t);
+        if (scale == stepToScale_) scale = lerp(stepFromScale_, stepToScale_, t);
+    }
+    Mat4 local = Mat4::trs(pos, rot, scale);
+    if (GameObject* p = parent_.get()) return p->drawMatrix() * local;
+    return local;
+}
+
+Vec3 GameObject::drawPosition() const {
+    const Mat4 m = drawMatrix();
+    return {m.m[12], m.m[13], m.m[14]};
+}
+
 void GameObject::setParent(GameObject* p, bool keepWorld) {
     if (p == parent_.get()) return;
     if (p && (p == this || p->isDescendantOf(this))) return;  // no cycles

@@ -117,6 +117,14 @@ public:
     void setRotation(Quat world);
     Vec3 lossyScale() const;
     Mat4 worldMatrix() const;
+    // Where drawing shows the object: between its poses after the last two
+    // physics steps, by the fraction of a step that has passed since the last
+    // one (Engine::stepFraction), so that motion in 50 Hz steps looks smooth at
+    // any display rate. What was placed or moved since the last step (a revive,
+    // a copy made in a frame tick, a turn made by a frame tick) is shown where it
+    // is: a teleport never smears. Drawing only; the game reads worldMatrix().
+    Mat4 drawMatrix() const;
+    Vec3 drawPosition() const;
     Vec3 up() const { return rotation().rotate({0, 1, 0}); }
     Vec3 right() const { return rotation().rotate({1, 0, 0}); }
     void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
@@ -173,6 +181,11 @@ public:
 private:
     friend class Engine;
     GameObject() = default;
+    // The local pose before and after the latest physics step (Engine keeps them).
+    Vec3 stepFromPos_, stepToPos_;
+    Quat stepFromRot_, stepToRot_;
+    Vec3 stepFromScale_{1, 1, 1}, stepToScale_{1, 1, 1};
+    uint64_t stepFrom_ = 0, stepTo_ = 0;  // numbers of the steps they were taken at
 
     Engine* engine_ = nullptr;
     ObjRef ref_;

@@ -29,6 +29,7 @@ void Input::reset() {
     touches_.clear();
     game_.clear();
     overlayFingers_.clear();
+    heldBack_.clear();
     overlay_ = false;
     fed_.clear();
     back_ = backFed_ = false;
@@ -42,8 +43,7 @@ void Input::feedTouchEnd(int fingerId, TouchPhase phase) { fed_.push_back({finge
 
 void Input::feedBack() { backFed_ = true; }
 
-void Input::cancelAll() {
-    // The fingers down once what was fed so far is read.
+std::vector<int> Input::fingersDown() const {
     std::vector<int> down;
     for (const Touch& t : touches_)
         if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled) down.push_back(t.fingerId);
@@ -52,7 +52,25 @@ void Input::cancelAll() {
             down.push_back(f.finger);
         if (f.phase == TouchPhase::Ended || f.phase == TouchPhase::Cancelled) std::erase(down, f.finger);
     }
-    for (int f : down) feedTouchEnd(f, TouchPhase::Cancelled);
+    return down;
+}
+
+void Input::cancelAll() {
+    for (int f : fingersDown()) feedTouchEnd(f, TouchPhase::Cancelled);
+}
+
+void Input::holdBackFingersDown() {
+    // Every finger down now, and every one fed as going down since the last input
+    // step, even if it lifts again before that is read: it was put down while the
+    // old scene was on the screen.
+    auto hold = [&](int f) {
+        if (std::find(heldBack_.begin(), heldBack_.end(), f) == heldBack_.end()) heldBack_.push_back(f);
+    };
+    for (const Touch& t : touches_)
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled) hold(t.fingerId);
+    for (const Fed& f : fed_)
+        if (f.phase == TouchPhase::Began) hold(f.finger);
+    sortOut();
 }
 
 Touch* Input::find(int finger) {
@@ -63,8 +81,13 @@ Touch* Input::find(int finger) {
 
 void Input::readInput(Engine&) {
     // What ended last frame is gone; what began or moved is now held still.
-    std::erase_if(touches_, [](const Touch& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
+    std::erase_if(touches_, [&](const Touch& t) {
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled) return false;
+        // A finger held back, or the overlay's, is free again once it has lifted:
+        // the same id going down anew is a new touch.
+        std::erase(heldBack_, t.fingerId);
+        std::erase(overlayFingers_, t.fingerId);
+        return true;
     });
     for (auto& t : touches_) t.phase = TouchPhase::Stationary;
 
@@ -126,9 +149,14 @@ void Input::sortOut() {
             if (std::find(overlayFingers_.begin(), overlayFingers_.end(), t.fingerId) == overlayFingers_.end())
                 overlayFingers_.push_back(t.fingerId);
     game_.clear();
+    auto has = [](const std::vector<int>& v, int f) { return std::find(v.begin(), v.end(), f) != v.end(); };
     for (const Touch& t : touches_)
-        if (std::find(overlayFingers_.begin(), overlayFingers_.end(), t.fingerId) == overlayFingers_.end())
-            game_.push_back(t);
+        if (!has(overlayFingers_, t.fingerId) && !has(heldBack_, t.fingerId)) game_.push_back(t);
+}
+
+void Input::sceneUnloaded(Engine&) {
+    // The fingers down now belong to the scene that is going.
+    holdBackFingersDown();
 }
 
 Vec3 Input::screenToWorldPoint(Vec3 p) const {

@@ -28,7 +28,10 @@
 //   game measures a drag from there. This is the only place that rule lives; the
 //   backends pass their events on as they come;
 // - touches keep the order in which their fingers went down: touch(0) is the
-//   finger that has been down longest.
+//   finger that has been down longest;
+// - a finger that is down (or going down) when a scene loads belongs to the
+//   scene it was put down in: the new scene never sees it, not even its lift,
+//   so the tap that leaves the menu neither moves the ship nor starts the waves.
 //
 // Each engine has its own input, made the first time it is asked for.
 #include <string>
@@ -69,6 +72,9 @@ public:
     void feedBack();
     // Every finger down, or going down, is cancelled (the window lost the focus).
     void cancelAll();
+    // Every finger down, or fed as going down, is hidden from the game until it
+    // has lifted (the engine's input does this when a scene loads).
+    void holdBackFingersDown();
     // Drops every finger and pending event.
     void reset();
 
@@ -109,6 +115,7 @@ public:
 
     // EngineSystem
     void readInput(Engine& e) override;
+    void sceneUnloaded(Engine& e) override;
 
 private:
     struct Fed {
@@ -118,12 +125,14 @@ private:
         bool keepPosition;
     };
     Touch* find(int finger);
+    std::vector<int> fingersDown() const;  // once what was fed so far is read
     void sortOut();  // which of this frame's touches the game sees
 
     Engine& engine_;
     std::vector<Touch> touches_;  // this frame's, every finger
     std::vector<Touch> game_;     // this frame's, those the game sees
     std::vector<int> overlayFingers_;
+    std::vector<int> heldBack_;  // down when the scene loaded
     const std::vector<Touch> none_;
     bool overlay_ = false;
     std::vector<Fed> fed_;        // since the last input step

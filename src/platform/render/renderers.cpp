@@ -19,8 +19,9 @@ void TrailRenderer::define(Kind<TrailRenderer>& f) {
 
 void TrailRenderer::update() {
     // Only an enabled trail gets ticks, so a trail switched off stops growing.
+    // The ribbon follows the object where it is drawn, so its head stays on it.
     double now = engine().time();
-    points_.push_back({gameObject()->position(), 0});
+    points_.push_back({gameObject()->drawPosition(), 0});
     births_.push_back(now);
     while (!births_.empty() && now - births_.front() > double(time)) {
         births_.pop_front();
@@ -38,7 +39,7 @@ RenderFrame collectFrame(Engine& e) {
         if (!mr->enabled) continue;
         GameObject* o = mr->gameObject();
         if (!o->activeInHierarchy()) continue;
-        f.items.push_back({mr->mesh, o->worldMatrix(), mr->material});
+        f.items.push_back({mr->mesh, o->drawMatrix(), mr->material});
     }
     for (TrailRenderer* tr : e.each<TrailRenderer>()) {
         if (!tr->enabled || !tr->gameObject()->activeInHierarchy() || tr->points().size() < 2) continue;

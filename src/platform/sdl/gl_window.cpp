@@ -102,8 +102,18 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& o, std::string& er
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                     o.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = o.width, height = o.height;
+    SDL_DisplayMode desktop;
+    if (o.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        // Full screen is the window manager's to grant; without one, a window of
+        // the phone's size would stay so while SDL reports the screen's size, and
+        // the game would draw into a corner. A window that is the screen already
+        // fills it either way.
+        x = y = 0;
+        width = desktop.w;
+        height = desktop.h;
+    }
+    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags);
     if (!w) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

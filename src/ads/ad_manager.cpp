@@ -45,7 +45,9 @@ void AdManager::requestAds() {
     requestInterstitial();
     requestBanner();
     requestRewarded();
-    showBanner();
+    // The banner belongs to the menu, where a launch opens; a launch straight into
+    // a game (a developer's or a test's shortcut) keeps it off the play field.
+    if (engine().sceneIndex() == 0) showBanner();
     // Once per launch, since only the first manager of a launch starts.
     ads::Ads* service = &ads::Ads::of(engine());
     service->OnRewarded.subscribe(this, [this] { rewardPlayer(); });

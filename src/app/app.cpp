@@ -20,7 +20,7 @@ int runHeadless(const Options& o) {
             std::cerr << "skyshaft: --headless needs --until SECONDS or a --script that quits\n";
             return 2;
         }
-        s.begin();
+        s.begin(o.scene.value_or(1));
         while (s.step(1.f / 60)) {
         }
         s.finish();

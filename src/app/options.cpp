@@ -11,6 +11,8 @@ std::string usage() {
            "  --headless           run without window or sound (frames of exactly 1/60 s)\n"
            "  --seed N             seed of the game's random draws (default 1)\n"
            "  --until SECONDS      stop after this much game time\n"
+           "  --scene 0|1          open on the menu (0) or the endless game (1); default: the menu\n"
+           "                       in a window, the game headless\n"
            "  --script FILE        timed input script, one command a line: \"T command\"\n"
            "  --trace FILE|-       write what a player sees and hears as JSON lines\n"
            "  --prefs FILE         file of the stored records (default: the user's data directory)\n"
@@ -96,6 +98,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (take()) {
                 if (parseSeconds(value, v)) o.until = v;
                 else r.error = "--until needs a number of seconds, got '" + value + "'";
+            }
+        } else if (a == "--scene") {
+            if (take()) {
+                if (value == "0" || value == "1") o.scene = value[0] - '0';
+                else r.error = "--scene needs 0 (the menu) or 1 (the endless game), got '" + value + "'";
             }
         } else if (a == "--script") {
             if (take()) o.script = value;

@@ -17,6 +17,7 @@ struct Options {
     uint64_t seed = 1;
     int balance = 0;  // --balance N: games to simulate; 0: none
     std::optional<double> until;  // seconds of game time
+    std::optional<int> scene;     // the first scene; none: the menu in a window, the game headless
     std::string script;
     std::string trace;  // file, or "-" for stdout
     std::string prefs;  // file of the records; empty: the user's data directory

@@ -139,7 +139,7 @@ struct WindowedRun {
         };
         input = &input::Input::of(e);
         e.setScreen(d.renderer->screen());
-        s->begin();
+        s->begin(o.scene.value_or(0));
         last = Clock::now();
     }
 

@@ -17,14 +17,26 @@ void SceneLoader::awake() {
     } else if (instance.get() != this) {
         engine().destroy(gameObject());
     }
+    transition = gameObject()->getComponent<SceneTransition>();
 }
 
 void SceneLoader::loadScene(int index) {
+    SceneTransition* t = transition.get();
+    if (!t) return;  // scene data without a fade: the request could never run
+    t->startFadeOut();
+    Ref<SceneLoader> self = this;
+    t->OnTransitionDone.subscribe(this, [self, index] {
+        if (SceneLoader* l = self.get()) l->handleRequest(index);
+    });
+}
+
+void SceneLoader::handleRequest(int index) {
     if (AdManager* ads = AdManager::instance.get()) {
         ads->tryAd();
         if (index == 0) ads->showBanner();
     }
     engine().loadScene(index);
+    if (SceneTransition* t = transition.get()) t->startFadeIn();
 }
 
 void SceneLoader::loadEndless() {

@@ -1,6 +1,7 @@
 #pragma once
 // Every scene change the player makes goes through the loader, which survives
-// scene loads as a singleton.
+// scene loads as a singleton together with its fade.
+#include "game/scene_transition.h"
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 
@@ -9,17 +10,23 @@ namespace sky {
 class SceneLoader : public ComponentOf<SceneLoader> {
 public:
     static constexpr const char* kKind = "SceneLoader";
-    static void define(Kind<SceneLoader>& k) { k.call("loadEndless", &SceneLoader::loadEndless); }
+    static void define(Kind<SceneLoader>& k) {
+        k.call("loadEndless", &SceneLoader::loadEndless).call("loadMenu", &SceneLoader::loadMenu);
+    }
     static inline Ref<SceneLoader> instance;
+    Ref<SceneTransition> transition;
 
     void awake() override;
-    // A change counts toward the next interstitial, brings the banner back with
-    // the menu, and loads the scene at the start of the next frame.
-    // TODO: the fade-out and fade-in around it come with the scene transition;
-    // until then the request is handled at once, as if the screen were covered.
+    // Fades out; once the screen is covered the request counts toward the next
+    // interstitial, brings the banner back with the menu, loads the scene and
+    // fades back in.
     void loadScene(int index);
-    // The banner goes before the game starts.
+    // The banner goes before the game starts, while the menu still fades out.
     void loadEndless();
+    void loadMenu() { loadScene(0); }
+
+private:
+    void handleRequest(int index);
 };
 
 }  // namespace sky

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../player/ship_world.h"
+#include "../support/shipped_game.h"
 
 using namespace sky;
 using namespace sky::test;
@@ -99,13 +100,20 @@ TEST(AdCadence, AnInterstitialNotLoadedAtItsTurnIsSkippedAndTheCountRestarts) {
     EXPECT_EQ(next, (std::vector<bool>{false, false, true}));
 }
 
-TEST(AdBanner, ShownFromTheStartAndSwitchedByTheManager) {
-    Launch l;
-    EXPECT_TRUE(l.w.adService.bannerVisible());
-    l.m().hideBanner();
-    EXPECT_FALSE(l.w.adService.bannerVisible());
-    l.m().showBanner();
-    EXPECT_TRUE(l.w.adService.bannerVisible());
+// The banner stands at the bottom of the menu a launch opens on; a launch
+// straight into a game leaves it off the play field.
+TEST(AdBanner, ShownFromAMenuLaunchAndSwitchedByTheManager) {
+    for (int scene : {0, 1}) {
+        SCOPED_TRACE(scene);
+        test::ShippedGame g(scene);
+        for (int i = 0; i < 66; ++i) g.e.frame(1.f / 60);  // the banner has loaded
+        ads::Ads& service = ads::Ads::of(g.e);
+        EXPECT_EQ(service.bannerVisible(), scene == 0);
+        AdManager::instance->hideBanner();
+        EXPECT_FALSE(service.bannerVisible());
+        AdManager::instance->showBanner();
+        EXPECT_TRUE(service.bannerVisible());
+    }
 }
 
 // The revive: the offer comes only with a video ready, the reward alone revives,

@@ -88,15 +88,13 @@ TEST(AdScript, TheThirdCountedChangeShowsAnInterstitialUntilItIsClosed) {
         "0 ads fill on\n"
         "0.5 dump\n"
         "1 back\n"                                      // 1st: to the menu
-        "2 touch began 270 100\n2.1 touch ended\n"      // the menu's tap: not counted
-        "4 back\n"                                      // 2nd
-        "5 touch began 270 100\n5.1 touch ended\n"
-        "7 back\n"                                      // 3rd: the interstitial
+        "2 click btn_endless\n"                         // 2nd
+        "4 back\n"                                      // 3rd: the interstitial, once the game is covered
+        "4.9 dump\n"
+        "5.5 ad close\n"                                // too early: nothing
+        "6.9 ad close\n"
         "7.5 dump\n"
-        "8 ad close\n"                                  // too early: nothing
-        "9.6 ad close\n"
-        "10 dump\n"
-        "10 quit\n";
+        "7.5 quit\n";
     std::string trace = run("interstitial", script);
     Lines states = linesOf(trace, "state");
     ASSERT_EQ(states.size(), 3u);
@@ -113,7 +111,7 @@ TEST(AdScript, TheThirdCountedChangeShowsAnInterstitialUntilItIsClosed) {
     auto has = [&](const std::string& s) { return std::find(ads.begin(), ads.end(), s) != ads.end(); };
     EXPECT_TRUE(has(R"("ev":"ad","op":"show","kind":"interstitial"})"));
     EXPECT_TRUE(has(R"("ev":"ad","op":"closed","kind":"interstitial"})"));
-    EXPECT_EQ(linesOf(trace, "scene").size(), 6u);  // the start and five loads
+    EXPECT_EQ(linesOf(trace, "scene").size(), 4u);  // the start and three loads
     EXPECT_EQ(run("interstitial2", script), trace);  // the same bytes again
 }
 
@@ -171,11 +169,11 @@ TEST(AdScript, TheBannerGoesWithTheGameAndComesBackWithTheMenu) {
     const std::string script =
         "0 ads fill on\n"
         "3 dump\n"       // the menu at launch: banner up
-        "4.1 dump\n"     // in the game
-        "5.1 dump\n"     // restarted
+        "4.6 dump\n"     // in the game, once the fade-out has covered the menu
+        "5.6 dump\n"     // restarted
         "6 back\n"       // to the menu: the third change
-        "6.5 dump\n"
-        "6.5 quit\n";
+        "6.6 dump\n"
+        "6.6 quit\n";
     bool hiddenAtOnce = false;
     auto startGame = [&] {
         SceneLoader* loader = SceneLoader::instance.get();

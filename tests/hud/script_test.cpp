@@ -55,7 +55,7 @@ const char* kStart = "0 ads fill off\n0.5 touch began 270 500\n0.6 touch ended\n
 }  // namespace
 
 TEST(ScreensScript, AGameHeldStillEndsOnTheDeathScreenAndRestartStartsANewOne) {
-    std::string t = play(std::string(kStart) + "50 dump\n50.1 click btn_restart\n50.5 dump\n51 quit\n");
+    std::string t = play(std::string(kStart) + "50 dump\n50.1 click btn_restart\n50.8 dump\n51 quit\n");
     std::string atEnd = linesWith(t, R"("ev":"state")").at(0);
     EXPECT_NE(atEnd.find(R"("gameOver":true)"), std::string::npos) << atEnd;
     EXPECT_NE(atEnd.find(R"("screens":["death"])"), std::string::npos) << atEnd;

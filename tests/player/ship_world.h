@@ -86,7 +86,12 @@ struct ShipWorld {
         gm->spawner = spawner;
         gui = e.create("Canvas")->addComponent<GUIscript>();
         ads = e.create("AdManager")->addComponent<AdManager>();
-        e.create("SceneLoader")->addComponent<SceneLoader>();
+        {
+            // The fade is left out: a test ends the fade-out by calling TransitionDone.
+            GameObject* l = e.create("SceneLoader");
+            l->addComponent<SceneTransition>();
+            l->addComponent<SceneLoader>();
+        }
 
         Template shipT = proto("player", [this](GameObject* o) {
             o->tag = "player";

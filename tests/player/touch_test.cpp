@@ -147,9 +147,12 @@ TEST(TouchBack, DuringPlayLoadsTheMenuWithoutCountingAGame) {
     ShipWorld w;
     w.frames();
     w.in.feedBack();
-    w.frames();  // asked for in this frame
+    w.frames();  // asked for in this frame: the screen fades out first
+    w.frames();
     EXPECT_EQ(w.e.sceneIndex(), -1);
-    w.frames();  // takes effect at the start of the next
+    SceneLoader::instance->transition->TransitionDone();  // covered
+    EXPECT_EQ(w.e.sceneIndex(), -1);
+    w.frames();  // the load takes effect at the start of the next frame
     EXPECT_EQ(w.e.sceneIndex(), 0);
     EXPECT_EQ(w.e.prefs().getInt("games"), 0);
 }

@@ -70,7 +70,7 @@ Image shoot(const std::string& name, const std::string& spawns, double when) {
     script << spawns << when << " screenshot " << (dir / "shot.png").string() << "\n" << when + 0.05 << " quit\n";
     std::ofstream(dir / "script.txt") << script.str();
     std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "
-                      "MESA_GLES_VERSION_OVERRIDE=3.0 " SKY_GAME_BINARY " --prefs " + (dir / "prefs.json").string() +
+                      "MESA_GLES_VERSION_OVERRIDE=3.0 " SKY_GAME_BINARY " --scene 1 --prefs " + (dir / "prefs.json").string() +
                       " --script " + (dir / "script.txt").string() + " >" + (dir / "out.txt").string() + " 2>&1";
     int rc = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 0);

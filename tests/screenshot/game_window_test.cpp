@@ -87,7 +87,7 @@ int runWindowed(const fs::path& dir, const std::string& args, std::string* out =
                 const std::string& env = "SDL_VIDEODRIVER=offscreen") {
     std::string cmd = "env " + env +
                       " SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 MESA_GLES_VERSION_OVERRIDE=3.0 " +
-                      SKY_GAME_BINARY + " --prefs " + (dir / "prefs.json").string() + " " + args + " >" +
+                      SKY_GAME_BINARY + (args.find("--scene") == std::string::npos ? " --scene 1" : "") + " --prefs " + (dir / "prefs.json").string() + " " + args + " >" +
                       (dir / "out.txt").string() + " 2>&1";
     int rc = std::system(cmd.c_str());
     if (out) *out = slurp(dir / "out.txt");

@@ -58,6 +58,7 @@ public:
     bool rewardedLoaded() const override;
     bool showRewarded() override;
     Shown shown() const override;
+    const SimulatedSettings& settings() const { return settings_; }
     bool close() override;
 
     // --- control, for scripts and tests ---

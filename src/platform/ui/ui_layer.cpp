@@ -147,7 +147,8 @@ void UiRect::define(Kind<UiRect>& f) {
         .field("opacity", &UiRect::opacity).range(0, 1)
         .field("offsetX", &UiRect::offsetX)
         .field("offsetY", &UiRect::offsetY)
-        .field("scale", &UiRect::scale);
+        .field("scale", &UiRect::scale)
+        .field("layer", &UiRect::layer);
 }
 
 void UiImage::define(Kind<UiImage>& f) {
@@ -229,8 +230,15 @@ std::vector<UiPlaced> UiLayer::layout() const {
     for (UiText* c : e.each<UiText>()) addRoot(c);
     for (UiButton* c : e.each<UiButton>()) addRoot(c);
     for (UiWorldText* c : e.each<UiWorldText>()) addRoot(c);
-    // Roots in the order the scene made them: ids rise with creation.
-    std::sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) { return a->id() < b->id(); });
+    // Roots by layer, then in the order the scene made them: ids rise with creation.
+    auto layerOf = [](GameObject* r) {
+        UiRect* rect = r->getComponent<UiRect>();
+        return rect ? rect->layer : 0;
+    };
+    std::sort(roots.begin(), roots.end(), [&](GameObject* a, GameObject* b) {
+        int la = layerOf(a), lb = layerOf(b);
+        return la != lb ? la < lb : a->id() < b->id();
+    });
     for (GameObject* r : roots) visit(r, canvas, {k, 0, 0}, {k, 0, 0}, 1, out);
     // World-space labels: at their object's screen point, sized by distance.
     if (Camera* cam = Camera::main(e)) {

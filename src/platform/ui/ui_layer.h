@@ -18,6 +18,9 @@
 // shape, so anchored boxes keep to their edges on any window. `offsetX`, `offsetY`
 // and `scale` (about the box centre, children included) are what clips animate.
 // `opacity` multiplies the opacity of everything below the object.
+// `layer` on the root of a tree orders whole trees: a higher layer lies on top of
+// a lower one whatever the order they were made in (a fade or an ad that
+// survives scene loads stays over the scene loaded under it).
 //
 //   {"name": "btn_pause", "components": [
 //     {"type": "UiRect", "anchor": "top-right", "x": -16, "y": -16, "width": 88, "height": 88},
@@ -76,6 +79,7 @@ public:
     float opacity = 1;             // group opacity of the subtree, 0..1
     float offsetX = 0, offsetY = 0;
     float scale = 1;
+    int layer = 0;                 // of a root: trees draw by layer, then creation
 };
 
 class UiImage : public ComponentOf<UiImage> {

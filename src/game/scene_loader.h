@@ -10,9 +10,7 @@ namespace sky {
 class SceneLoader : public ComponentOf<SceneLoader> {
 public:
     static constexpr const char* kKind = "SceneLoader";
-    static void define(Kind<SceneLoader>& k) {
-        k.call("loadEndless", &SceneLoader::loadEndless).call("loadMenu", &SceneLoader::loadMenu);
-    }
+    static void define(Kind<SceneLoader>& k) { k.call("loadEndless", &SceneLoader::loadEndless); }
     static inline Ref<SceneLoader> instance;
     Ref<SceneTransition> transition;
 
@@ -23,7 +21,6 @@ public:
     void loadScene(int index);
     // The banner goes before the game starts, while the menu still fades out.
     void loadEndless();
-    void loadMenu() { loadScene(0); }
 
 private:
     void handleRequest(int index);

@@ -34,14 +34,23 @@ test: deps-test
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
-# Fuzzes the scene loader for FUZZ_SECONDS (default 300); new finds go to
-# build-fuzz/corpus, the small kept corpus is tests/data/corpus.
+# Fuzzes each reader of outside data for FUZZ_SECONDS (default 300) under
+# AddressSanitizer and UBSan: the scene loader, the records, the sound recipes
+# and the scripts (FUZZ=loader prefs sounds script picks some). New finds go to
+# build-fuzz/corpus-<name>; the small kept corpora are in tests/*/corpus.
 FUZZ_SECONDS ?= 300
+FUZZ ?= loader prefs sounds script
 fuzz: deps-test
-	@[ -f build-fuzz/build.ninja ] || CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSKY_REAL_PLATFORM=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
-	cmake --build build-fuzz --target fuzz_loader -j $(JOBS)
-	mkdir -p build-fuzz/corpus
-	./build-fuzz/fuzz_loader -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -dict=tests/data/fuzz.dict build-fuzz/corpus tests/data/corpus
+	@[ -f build-fuzz/build.ninja ] || CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSKY_REAL_PLATFORM=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+	cmake --build build-fuzz $(foreach f,$(FUZZ),--target fuzz_$(f)) -j $(JOBS)
+	@for f in $(FUZZ); do \
+	  case $$f in loader) kept=tests/data/corpus;; prefs) kept=tests/prefs/corpus;; \
+	    sounds) kept=tests/audio/corpus;; script) kept=tests/app/corpus;; esac; \
+	  dict=; [ $$f = loader ] && dict=-dict=tests/data/fuzz.dict; \
+	  mkdir -p build-fuzz/corpus-$$f; echo "== fuzz_$$f"; \
+	  ./build-fuzz/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -rss_limit_mb=3072 -timeout=30 $$dict \
+	    -artifact_prefix=build-fuzz/$$f- build-fuzz/corpus-$$f $$kept || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD)

@@ -36,9 +36,9 @@ void AdManager::start() {
     ads::Ads::of(engine()).initialize(appID);
     requestAds();
     Prefs& p = engine().prefs();
-    alreadyPlayed = p.getInt("played");
-    tillAd = alreadyPlayed >= 1 ? p.getInt("ad") : tillAdMax;
-    p.setInt("played", 1);
+    alreadyPlayed = p.getInt(records::kPlayed);
+    tillAd = alreadyPlayed >= 1 ? p.getInt(records::kAd) : tillAdMax;
+    p.setInt(records::kPlayed, 1);
 }
 
 void AdManager::requestAds() {
@@ -102,7 +102,7 @@ void AdManager::hideBanner() {
 
 void AdManager::tryAd() {
     --tillAd;
-    engine().prefs().setInt("ad", tillAd);
+    engine().prefs().setInt(records::kAd, tillAd);
     if (tillAd <= 0) {
         showInterstitial();
         tillAd = tillAdMax;  // not stored: a relaunch finds the value written above

@@ -15,6 +15,8 @@ constexpr int kFinger = 71;
 // How far to keep from anything coming down, beyond its own half width and the
 // ship's: a person's safety margin.
 constexpr float kMargin = 0.45f;
+// Enemy bullets are small and fly straight: a player weaves between them closer.
+constexpr float kBulletMargin = 0.2f;
 constexpr float kShipHalf = 0.45f;
 // Only what comes within this many seconds matters now; the rest is looked at again.
 constexpr float kHorizon = 1.6f;
@@ -74,6 +76,7 @@ void Bot::look(Engine& e) {
         s.pos = p;
         Vec3 sc = o->lossyScale();
         s.half = 0.5f * std::max(std::fabs(sc.x), std::fabs(sc.y));
+        s.shootable = tag == "enemy";
         // Its motion since the last look; a newcomer is taken to be falling slowly.
         s.vel = {0, -1, 0};
         for (const Seen& l : last_)
@@ -120,7 +123,7 @@ float Bot::danger(float shipX, float shipY, float targetX) const {
         float a = at(t1), b = at(t2);
         float lo = std::min(a, b), hi = std::max(a, b);
         float x = s.pos.x + s.vel.x * (t1 + t2) * 0.5f;
-        float clear = reach + kMargin;
+        float clear = reach + (s.shootable ? kMargin : kBulletMargin);
         float dist = x < lo ? lo - x : (x > hi ? x - hi : 0);
         if (dist < clear) cost += (clear - dist) * 100.f / (0.3f + t1);
     }
@@ -129,14 +132,16 @@ float Bot::danger(float shipX, float shipY, float targetX) const {
 
 float Bot::chooseX(float shipX, float shipY) {
     // The one to shoot: the same cube as before while it is on the screen and far
-    // enough away for bullets to get there; otherwise the nearest such one.
+    // enough away for bullets to get there; otherwise the nearest such one. Enemy
+    // bullets are only dodged, never chased.
     auto timeTo = [&](const Seen& s) { return (s.pos.y - shipY) / std::max(-s.vel.y, 0.2f); };
     const Seen* target = nullptr;
     for (const Seen& s : seen_)
-        if (s.id == target_ && timeTo(s) >= kShootLead) target = &s;
+        if (s.shootable && s.id == target_ && timeTo(s) >= kShootLead) target = &s;
     if (!target) {
         float best = 1e9f;
         for (const Seen& s : seen_) {
+            if (!s.shootable) continue;
             float t = timeTo(s);
             if (t >= kShootLead && t < best) {
                 best = t;

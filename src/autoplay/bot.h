@@ -36,6 +36,7 @@ public:
         uint64_t id = 0;
         Vec3 pos, vel;
         float half = 0.5f;  // half its width on the field, from its drawn size
+        bool shootable = true;  // a cube, not an enemy bullet (those are only dodged)
     };
 
 private:

@@ -20,9 +20,9 @@ RegisterComponent<Enemy> reg;
 
 // Kinds derived from Enemy (Derived<Shooter, Enemy>) start with all of these.
 void Enemy::define(Kind<Enemy>& k) {
-    k.field("speed", &Enemy::speed)
-        .field("livesMax", &Enemy::livesMax)
-        .field("scoreReward", &Enemy::scoreReward)
+    k.field("speed", &Enemy::speed).range(-1000, 1000)
+        .field("livesMax", &Enemy::livesMax).range(0, 1e6)
+        .field("scoreReward", &Enemy::scoreReward).range(0, 1e6)
         .field("gold", &Enemy::gold)
         .field("trackHp", &Enemy::trackHp)
         .field("boss", &Enemy::boss)

@@ -10,11 +10,11 @@ RegisterComponent<EnemyDead> reg;
 }
 
 void EnemyDead::define(Kind<EnemyDead>& f) {
-    f.field("deathExplosionForce", &EnemyDead::deathExplosionForce)
-        .field("deathExplosionRandomization", &EnemyDead::deathExplosionRandomization)
-        .field("persistence", &EnemyDead::persistence)
-        .field("lifeTimeMax", &EnemyDead::lifeTimeMax)
-        .field("lifeTime", &EnemyDead::lifeTime);
+    f.field("deathExplosionForce", &EnemyDead::deathExplosionForce).range(0, 1e5)
+        .field("deathExplosionRandomization", &EnemyDead::deathExplosionRandomization).range(0, 1e5)
+        .field("persistence", &EnemyDead::persistence).range(0, 100)
+        .field("lifeTimeMax", &EnemyDead::lifeTimeMax).range(-1e6, 3600)
+        .field("lifeTime", &EnemyDead::lifeTime).range(0, 3600);
 }
 
 void EnemyDead::awake() {

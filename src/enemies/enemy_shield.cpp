@@ -10,8 +10,8 @@ RegisterComponent<EnemyShield> reg;
 
 void EnemyShield::define(Kind<EnemyShield>& f) {
     f.field("shieldMaterial", &EnemyShield::shieldMaterial)
-        .field("fadeSpeed", &EnemyShield::fadeSpeed)
-        .field("minOpacity", &EnemyShield::minOpacity);
+        .field("fadeSpeed", &EnemyShield::fadeSpeed).range(0, 1000)
+        .field("minOpacity", &EnemyShield::minOpacity).range(0, 1);
 }
 
 void EnemyShield::awake() { rend = gameObject()->getComponent<MeshRenderer>(); }

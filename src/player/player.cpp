@@ -19,10 +19,10 @@ RegisterComponent<Player> reg;
 }
 
 void Player::define(Kind<Player>& f) {
-    f.field("maxX", &Player::maxX)
-        .field("maxY", &Player::maxY)
-        .field("defaultY", &Player::defaultY)
-        .field("livesAtStart", &Player::livesAtStart)
+    f.field("maxX", &Player::maxX).range(0, 1000)
+        .field("maxY", &Player::maxY).range(0, 1000)
+        .field("defaultY", &Player::defaultY).range(-1000, 1000)
+        .field("livesAtStart", &Player::livesAtStart).range(1, 1e6)
         .field("shield", &Player::shield);
 }
 

@@ -23,11 +23,11 @@ void PlayerAttack::define(Kind<PlayerAttack>& f) {
     f.field("bullet", &PlayerAttack::bullet)
         .field("bullet_small", &PlayerAttack::bullet_small)
         .field("bullet_big", &PlayerAttack::bullet_big)
-        .field("shotSpeed", &PlayerAttack::shotSpeed)
-        .field("damage", &PlayerAttack::damage)
+        .field("shotSpeed", &PlayerAttack::shotSpeed).range(0.02, 60)
+        .field("damage", &PlayerAttack::damage).range(0, 1e6)
         .field("bulletMaterials", &PlayerAttack::bulletMaterials)
-        .field("damageUpgradeAmount", &PlayerAttack::damageUpgradeAmount)
-        .field("shotSpeedUpgradeAmount", &PlayerAttack::shotSpeedUpgradeAmount);
+        .field("damageUpgradeAmount", &PlayerAttack::damageUpgradeAmount).range(0, 1e6)
+        .field("shotSpeedUpgradeAmount", &PlayerAttack::shotSpeedUpgradeAmount).range(0, 60);
 }
 
 void PlayerAttack::start() {

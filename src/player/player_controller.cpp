@@ -11,7 +11,7 @@ RegisterComponent<PlayerController> reg;
 }
 
 void PlayerController::define(Kind<PlayerController>& f) {
-    f.field("input", &PlayerController::input).field("playerSpeed", &PlayerController::playerSpeed);
+    f.field("input", &PlayerController::input).field("playerSpeed", &PlayerController::playerSpeed).range(0, 1e4);
 }
 
 void PlayerController::awake() { player = gameObject()->getComponent<Player>(); }

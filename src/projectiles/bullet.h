@@ -14,7 +14,7 @@ namespace sky {
 class Bullet : public ComponentOf<Bullet> {
 public:
     static constexpr const char* kKind = "Bullet";
-    static void define(Kind<Bullet>& k) { k.field("speed", &Bullet::speed).field("damage", &Bullet::damage); }
+    static void define(Kind<Bullet>& k) { k.field("speed", &Bullet::speed).range(-1e4, 1e4).field("damage", &Bullet::damage).range(0, 1e6); }
 
     float Damage() const { return damage; }
     void Damage(float v) { damage = v; }

@@ -8,7 +8,7 @@ RegisterComponent<LevelScroll> reg;
 
 void LevelScroll::define(Kind<LevelScroll>& f) {
     f.field("wallSegmentTemplates", &LevelScroll::wallSegmentTemplates)
-        .field("scrollSpeed", &LevelScroll::scrollSpeed)
+        .field("scrollSpeed", &LevelScroll::scrollSpeed).range(-1000, 1000)
         .field("startingPosition", &LevelScroll::startingPosition);
 }
 

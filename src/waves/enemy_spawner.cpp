@@ -24,12 +24,12 @@ void EnemySpawner::define(Kind<EnemySpawner>& f) {
         .field("enemyTwister2", &EnemySpawner::enemyTwister2)
         .field("enemyDasher", &EnemySpawner::enemyDasher)
         .field("enemyShrinker", &EnemySpawner::enemyShrinker)
-        .field("spawnY", &EnemySpawner::spawnY)
-        .field("maxX", &EnemySpawner::maxX)
-        .field("timeBetweenEnemiesMax", &EnemySpawner::timeBetweenEnemiesMax)
-        .field("enemySpeed", &EnemySpawner::enemySpeed)
-        .field("tillGoldMax", &EnemySpawner::tillGoldMax)
-        .field("tillBossMax", &EnemySpawner::tillBossMax);
+        .field("spawnY", &EnemySpawner::spawnY).range(-1000, 1000)
+        .field("maxX", &EnemySpawner::maxX).range(0, 1000)
+        .field("timeBetweenEnemiesMax", &EnemySpawner::timeBetweenEnemiesMax).range(0.1, 600)
+        .field("enemySpeed", &EnemySpawner::enemySpeed).range(-1000, 1000)
+        .field("tillGoldMax", &EnemySpawner::tillGoldMax).range(1, 1e6)
+        .field("tillBossMax", &EnemySpawner::tillBossMax).range(1, 1e6);
 }
 
 void EnemySpawner::start() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -138,6 +140,21 @@ TEST(Binary, ConventionsOfTheCommandLine) {
     int rc = std::system((std::string(SKY_BINARY_DIR) + "/skyshaft --headless --until 1 --trace - >/dev/full 2>" + err).c_str());
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << rc;
     EXPECT_NE(slurp(err).find("cannot write the trace to the standard output"), std::string::npos) << slurp(err);
+}
+
+TEST(Binary, ADeviceAsTheRecordsFileIsLeftAloneWithOneWarning) {
+    struct stat before{};
+    ASSERT_EQ(::stat("/dev/null", &before), 0);
+    std::string script = tempFile("null_script.txt", "0.5 dump\n1 quit\n");
+    std::string out;
+    EXPECT_EQ(runBinary("--headless --prefs /dev/null --script " + script, &out), 0) << out;
+    EXPECT_NE(out.find("prefs: /dev/null is a device, not a regular file; the records are kept in memory"),
+              std::string::npos)
+        << out;
+    struct stat after{};
+    ASSERT_EQ(::stat("/dev/null", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
 }
 
 TEST(Binary, RecordsWrittenDuringARunAreInTheFileAfterIt) {

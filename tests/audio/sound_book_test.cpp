@@ -34,6 +34,11 @@ TEST(SoundBook, RefusesBadRecipesSayingWhere) {
          "key \"freq\" given twice in clips.a.layers[0]"},
         {R"({"version": 1, "clips": )" + std::string(200000, '['), "nested deeper than 16 levels at clips"},
         {R"({"version": 1, "clips": {}})" + std::string(1 << 20, ' '), "larger than 1048576 bytes"},
+        // Octaves far beyond hearing, and beyond what an int holds.
+        {R"({"version": 1, "clips": {"a": {"layers": [{"wave": "square", "freq": "A22222222222222222224"}]}}})",
+         "'A22222222222222222224' is not a note name"},
+        {R"({"version": 1, "clips": {"a": {"layers": [{"wave": "square", "freq": "C12"}]}}})",
+         "'C12' is above the 20000 Hz"},
         // A name with a line break in it is quoted on one line.
         {R"({"version": 1, "clips": {"a\nb": {"layers": []}}})", "clips.a?b.layers must be a non-empty array"},
         // Recipes whose synthesis alone would take minutes and gigabytes.

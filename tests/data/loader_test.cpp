@@ -124,6 +124,40 @@ TEST(SceneData, ShippedDataLoads) {
     EXPECT_GE(d.sceneCount(), 2);
 }
 
+// Tuning values far outside what the game can play: refused at load with the
+// file, the object and the field, instead of a score that overflows or a second
+// of game that takes a minute.
+TEST(SceneData, ExtremeTuningValuesAreRefusedNamingFileObjectAndField) {
+    struct Case {
+        std::string component;  // one component of an object named "X"
+        std::string mention;
+    };
+    const Case cases[] = {
+        {R"({"type": "Enemy", "scoreReward": 2147483647})", "X: field 'Enemy.scoreReward': value 2147483647 is outside the valid range [0, 1000000]"},
+        {R"({"type": "Enemy", "livesMax": -1})", "field 'Enemy.livesMax'"},
+        {R"({"type": "PlayerAttack", "shotSpeed": 0})", "field 'PlayerAttack.shotSpeed': value 0 is outside the valid range [0.02, 60]"},
+        {R"({"type": "EnemySpawner", "timeBetweenEnemiesMax": 0.0001})", "field 'EnemySpawner.timeBetweenEnemiesMax'"},
+        {R"({"type": "EnemySpawner", "tillGoldMax": 0})", "field 'EnemySpawner.tillGoldMax'"},
+        {R"({"type": "Player", "livesAtStart": 2000000000})", "field 'Player.livesAtStart'"},
+        {R"({"type": "PlayerController", "playerSpeed": 1e30})", "field 'PlayerController.playerSpeed'"},
+        {R"({"type": "Bullet", "speed": 3e38})", "field 'Bullet.speed'"},
+        {R"({"type": "GameManager", "getReadyTimerMax": 1e9})", "field 'GameManager.getReadyTimerMax'"},
+        {R"({"type": "EnemyDead", "deathExplosionForce": -5})", "field 'EnemyDead.deathExplosionForce'"},
+        {R"({"type": "Camera", "fieldOfView": 180})", "field 'Camera.fieldOfView'"},
+        {R"({"type": "Rigidbody", "mass": 0})", "field 'Rigidbody.mass'"},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        std::string err = load(e, scene(R"({"name": "X", "components": [)" + c.component + "]}"));
+        EXPECT_NE(err.find("scenes/test.json: X: "), std::string::npos) << c.component << ": " << err;
+        EXPECT_NE(err.find(c.mention), std::string::npos) << c.component << ": " << err;
+    }
+    // The ends of a range are valid values.
+    Engine e;
+    EXPECT_EQ(load(e, scene(R"({"name": "X", "components": [{"type": "Enemy", "scoreReward": 1000000},
+                                                             {"type": "PlayerAttack", "shotSpeed": 0.02}]})")), "");
+}
+
 // A data folder on disk with game.json naming `sceneName`; the error of loading it.
 std::string loadFolderNaming(const std::string& sceneName, const std::function<void(const std::filesystem::path&)>& extra = {}) {
     namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "platform/prefs/prefs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const sky::PrefsKeySet known(sky::kRecordKeys.begin(), sky::kRecordKeys.end());
+    static const sky::PrefsKeySet known(sky::records::kAll.begin(), sky::records::kAll.end());
     std::string text(reinterpret_cast<const char*>(data), size);
     sky::PrefsValues values;
     std::string problem;

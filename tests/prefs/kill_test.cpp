@@ -73,9 +73,10 @@ void runLane(int lane, const fs::path& dir, LaneStats& stats) {
     int32_t previous = 0;  // the counter the last kill left in the file
 
     for (int kill = 0; kill < kKillsPerLane; ++kill) {
+        bool damaged = false;
         auto fail = [&](const std::string& what) {
             std::ostringstream s;
-            s << "lane " << lane << " kill " << kill << ": " << what;
+            s << "lane " << lane << " kill " << kill << (damaged ? " (damaged start)" : "") << ": " << what;
             stats.failures.push_back(s.str());
         };
         // Most kills land early (starting up, first saves); some after well over
@@ -86,7 +87,7 @@ void runLane(int lane, const fs::path& dir, LaneStats& stats) {
         // A quarter of the starts find the records damaged, with the values so far
         // still readable beside the spoilt one; the kill then lands mostly while
         // the child sets the file aside and saves the good copy.
-        const bool damaged = std::uniform_int_distribution<int>(0, 3)(rng) == 0;
+        damaged = std::uniform_int_distribution<int>(0, 3)(rng) == 0;
         if (damaged) {
             std::string text = "{\"version\":1,\"values\":{\"" + std::string(sky::test::kBrokenKey) + "\":\"x\"";
             text += ",\"" + std::string(sky::test::kCounterKey) + "\":" + std::to_string(previous);

@@ -12,7 +12,7 @@ void AudioSource::define(Kind<AudioSource>& f) {
     f.field("clip", &AudioSource::clip)
         .field("music", &AudioSource::music)
         .field("playOnEnable", &AudioSource::playOnEnable)
-        .field("volume", &AudioSource::volume);
+        .field("volume", &AudioSource::volume).range(0, 4);
 }
 
 void AudioSource::start() {

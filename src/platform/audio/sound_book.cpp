@@ -57,6 +57,7 @@ float frequency(const json& j, const std::string& where) {
     if (j.is_string()) {
         float f = noteFrequency(j.get<std::string>());
         if (f <= 0) fail(where, "'" + j.get<std::string>() + "' is not a note name (like A4, C#5, Bb3)");
+        if (f > 20000) fail(where, "'" + j.get<std::string>() + "' is above the 20000 Hz a sound may have");
         return f;
     }
     return number(j, where, 0, 20000);

@@ -155,6 +155,7 @@ float noteFrequency(const std::string& name) {
     bool negative = name[i] == '-';
     if (negative) ++i;
     if (i >= name.size()) return 0;
+    if (name.size() - i > 2) return 0;  // octaves have one or two digits (no int overflow)
     for (; i < name.size(); ++i) {
         if (name[i] < '0' || name[i] > '9') return 0;
         octave = octave * 10 + (name[i] - '0');

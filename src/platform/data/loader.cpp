@@ -82,9 +82,11 @@ struct GameData::Pending {
 
 namespace {
 
+// As the file would write it: a float field's 0.02 (0.0199999995...) as 0.02,
+// an int's 2147483647 in full.
 std::string formatNumber(double x) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", x);
+    std::snprintf(buf, sizeof buf, double(float(x)) == x ? "%.7g" : "%.10g", x);
     return buf;
 }
 
@@ -218,8 +220,10 @@ struct Reader {
     void checkRange(const GameData::Pending& p, const std::string& field, const FieldInfo& fi, const Component& c) {
         std::vector<double> values;
         fi.numbers(c, values);
+        // Compared in single precision too, so a float field set to a bound (0.02
+        // is stored as 0.0199999995...) is inside its range.
         for (double x : values)
-            if ((fi.min && x < *fi.min) || (fi.max && x > *fi.max))
+            if ((fi.min && x < *fi.min && float(x) < float(*fi.min)) || (fi.max && x > *fi.max && float(x) > float(*fi.max)))
                 fail(p, field, "value " + formatNumber(x) + " is outside the valid range " +
                                    (fi.min ? "[" + formatNumber(*fi.min) : "(-inf") + ", " +
                                    (fi.max ? formatNumber(*fi.max) + "]" : "inf)"));
@@ -341,9 +345,28 @@ namespace {
 
 // Where a derived template meets its base: object keys replace the base's; the
 // k-th component of a type merges its fields over the base's k-th component of
-// that type (a field's value is replaced whole) or joins the list; a child merges
+// that type (a field's value is replaced whole), or over the base's component of
+// the same family (see relatedKindIn), or joins the list; a child merges
 // into the base's child of the same name or joins the children.
 json mergeObject(const json& base, const json& own);
+
+// Components of one family meet too: a component whose kind derives from a base
+// component's kind takes that component's place, type and all, and keeps its values
+// (a shooter's template can be a cube's with the shooter's component); one whose
+// kind a base component derives from sets its values on that component, which keeps
+// its own type. The first such component of the base, if any.
+json* relatedKindIn(json& components, const std::string& type) {
+    const ComponentKind* kind = ComponentRegistry::get().find(type);
+    if (!kind) return nullptr;
+    for (auto& b : components) {
+        if (!b.is_object() || !b.contains("type") || !b["type"].is_string()) continue;
+        std::string t = b["type"].get<std::string>();
+        if (t == type) continue;
+        const ComponentKind* other = ComponentRegistry::get().find(t);
+        if (kind->is(t) || (other && other->is(type))) return &b;
+    }
+    return nullptr;
+}
 
 json mergeComponents(const json& base, const json& own) {
     if (!base.is_array() || !own.is_array()) return own;
@@ -362,11 +385,17 @@ json mergeComponents(const json& base, const json& own) {
                 match = &b;
                 break;
             }
+        bool related = false;
+        if (!match) related = (match = relatedKindIn(out, type)) != nullptr;
         if (!match) {
             out.push_back(c);
             continue;
         }
+        // The more derived of the two kinds is the one the object gets.
+        std::string keep = related ? (*match)["type"].get<std::string>() : type;
+        if (related && !ComponentRegistry::get().find(keep)->is(type)) keep = type;
         for (auto& [key, v] : c.items()) (*match)[key] = v;
+        (*match)["type"] = keep;
     }
     return out;
 }

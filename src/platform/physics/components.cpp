@@ -19,7 +19,7 @@ void Collider::define(Kind<Collider>& k) { k.field("isTrigger", &Collider::isTri
 
 void BoxCollider::define(Kind<BoxCollider>& f) { f.field("size", &BoxCollider::size); }
 
-void SphereCollider::define(Kind<SphereCollider>& f) { f.field("radius", &SphereCollider::radius); }
+void SphereCollider::define(Kind<SphereCollider>& f) { f.field("radius", &SphereCollider::radius).range(0, 1e4); }
 
 void BoxCollider::describe(physics::BodyDesc& d) const {
     d.shape = physics::Shape::Box;
@@ -40,9 +40,9 @@ Collider::~Collider() {
 // ---------------------------------------------------------------- rigid body
 
 void Rigidbody::define(Kind<Rigidbody>& f) {
-    f.field("mass", &Rigidbody::mass)
-        .field("drag", &Rigidbody::drag)
-        .field("angularDrag", &Rigidbody::angularDrag)
+    f.field("mass", &Rigidbody::mass).range(0.001, 1e6)
+        .field("drag", &Rigidbody::drag).range(0, 1e4)
+        .field("angularDrag", &Rigidbody::angularDrag).range(0, 1e4)
         .field("useGravity", &Rigidbody::useGravity)
         .field("isKinematic", &Rigidbody::isKinematic)
         .field("freezePositionX", &Rigidbody::freezePositionX)

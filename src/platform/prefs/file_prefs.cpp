@@ -51,6 +51,9 @@ constexpr int kFormatVersion = 1;
 constexpr auto kGatherWrites = std::chrono::milliseconds(200);
 // After a failed save (disk full, directory not writable) try again this often.
 constexpr auto kRetryAfterFailure = std::chrono::seconds(1);
+// How long a starting game waits for the lock before it takes the file for
+// another running game's.
+constexpr auto kWaitForLock = std::chrono::milliseconds(500);
 // Ours is one line of a few hundred bytes at most; anything far larger is not
 // our file, and a reader with a cap never has to hold it.
 constexpr size_t kMaxFileBytes = 64 * 1024;
@@ -394,10 +397,15 @@ struct FilePrefs::State {
             lockFd = -1;
             return true;
         }
+        // A game that was just quit may still be saving on its way out (and a
+        // process it forked may hold the lock for the instant before its exec):
+        // wait a little before taking the holder for another running game.
+        const auto giveUp = std::chrono::steady_clock::now() + kWaitForLock;
         while (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EINTR) continue;
-            if (errno == EWOULDBLOCK) return false;
-            break;  // a file system without locks: as if alone
+            if (errno != EWOULDBLOCK) break;  // a file system without locks: as if alone
+            if (std::chrono::steady_clock::now() >= giveUp) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return true;
     }

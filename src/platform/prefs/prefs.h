@@ -17,10 +17,20 @@
 
 namespace sky {
 
-// Every key the game stores, in one list. The file store keeps these and no
-// others, so every file it writes stays one it reads.
-inline constexpr std::array<std::string_view, 7> kRecordKeys{"best",   "streak", "games",   "cubes",
-                                                             "played", "ad",     "graphics"};
+// The game's records. These are the names in the players' stored files: never
+// rename one.
+namespace records {
+inline constexpr std::string_view kBest = "best";          // the best score
+inline constexpr std::string_view kStreak = "streak";      // the longest streak
+inline constexpr std::string_view kGames = "games";        // games played
+inline constexpr std::string_view kCubes = "cubes";        // cubes destroyed, all games
+inline constexpr std::string_view kPlayed = "played";      // 1 once the ads have started on this device
+inline constexpr std::string_view kAd = "ad";              // scene loads left before the next interstitial
+inline constexpr std::string_view kGraphics = "graphics";  // 0: full graphics; any other: low
+// Every record, in one list. The file store keeps these and no others, so every
+// file it writes stays one it reads.
+inline constexpr std::array<std::string_view, 7> kAll{kBest, kStreak, kGames, kCubes, kPlayed, kAd, kGraphics};
+}  // namespace records
 
 // Named 32-bit signed integers. A key that was never written reads 0. Keys are
 // compared exactly (byte for byte); the game uses lower-case ASCII names.
@@ -48,7 +58,7 @@ private:
 struct FilePrefsOptions {
     // The keys kept in the file. Others can be written and read back during the
     // run, but they are never saved, and a file's other keys are dropped.
-    std::vector<std::string> keys{kRecordKeys.begin(), kRecordKeys.end()};
+    std::vector<std::string> keys{records::kAll.begin(), records::kAll.end()};
     // Runs on the writer thread inside every save, after the temporary file is
     // complete and before it replaces the records file: tests hold a save here.
     std::function<void()> duringSave;
@@ -66,7 +76,8 @@ struct FilePrefsOptions {
 // folder, a FIFO, a device, a socket, a symbolic link) is left alone: one line
 // on `warnings`, and the records live in memory for the run. So does a second
 // game on the same file while the first runs (an advisory lock on
-// <file>.lock), after reading what the first one saved.
+// <file>.lock, waited for half a second in case the first is just quitting),
+// after reading what the first one saved.
 //
 // A file that cannot be read whole is set aside as <file>.bad-1, -2, ... (an
 // earlier one is never replaced) with one line on `warnings`; the values that
@@ -107,15 +118,5 @@ void parsePrefsText(const std::string& text, const PrefsKeySet& known, PrefsValu
 
 // $XDG_DATA_HOME/skyshaft/prefs.json, else ~/.local/share/skyshaft/prefs.json.
 std::filesystem::path defaultPrefsPath();
-
-// The game's records. These are the names in the players' stored files: never
-// rename one.
-namespace records {
-inline constexpr std::string_view kBest = "best";          // the best score
-inline constexpr std::string_view kStreak = "streak";      // the longest streak
-inline constexpr std::string_view kGames = "games";        // games played
-inline constexpr std::string_view kCubes = "cubes";        // cubes destroyed, all games
-inline constexpr std::string_view kGraphics = "graphics";  // 0: full graphics; any other: low
-}  // namespace records
 
 }  // namespace sky

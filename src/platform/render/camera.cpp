@@ -9,15 +9,15 @@ RegisterComponent<PostProcessing> regPost;
 
 void Camera::define(Kind<Camera>& f) {
     f.field("backgroundColor", &Camera::backgroundColor)
-        .field("fieldOfView", &Camera::fieldOfView)
-        .field("nearClip", &Camera::nearClip)
-        .field("farClip", &Camera::farClip);
+        .field("fieldOfView", &Camera::fieldOfView).range(1, 179)
+        .field("nearClip", &Camera::nearClip).range(0.001, 1e5)
+        .field("farClip", &Camera::farClip).range(0.01, 1e6);
 }
 
 void PostProcessing::define(Kind<PostProcessing>& f) {
-    f.field("bloomIntensity", &PostProcessing::bloomIntensity)
-        .field("bloomThreshold", &PostProcessing::bloomThreshold)
-        .field("vignette", &PostProcessing::vignette);
+    f.field("bloomIntensity", &PostProcessing::bloomIntensity).range(0, 100)
+        .field("bloomThreshold", &PostProcessing::bloomThreshold).range(0, 100)
+        .field("vignette", &PostProcessing::vignette).range(0, 10);
 }
 
 Camera* Camera::main(const Engine& e) {

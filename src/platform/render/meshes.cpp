@@ -164,7 +164,44 @@ MeshData quad() {
     return m;
 }
 
-constexpr std::array<std::string_view, size_t(MeshKind::Count)> kNames{"cube", "sphere", "ship", "wall", "quad"};
+// A double pyramid with its tips on the three axes: a faceted diamond that reads
+// apart from a round bullet at a glance, and stretched by its scale a spike.
+MeshData octahedron() {
+    MeshData m;
+    Builder b(m);
+    const float r = 0.5f;
+    for (float sx : {-r, r})
+        for (float sy : {-r, r})
+            for (float sz : {-r, r}) b.tri({sx, 0, 0}, {0, sy, 0}, {0, 0, sz}, {sx, sy, sz});
+    return m;
+}
+
+// The edges of a cube as twelve square bars: a hollow cage that shows what is
+// inside it and tumbles visibly.
+MeshData frame() {
+    MeshData m;
+    Builder b(m);
+    const float h = 0.5f, t = 0.11f;  // half size, bar thickness
+    for (int axis = 0; axis < 3; ++axis)
+        for (float s1 : {-1.f, 1.f})
+            for (float s2 : {-1.f, 1.f}) {
+                float lo[3], hi[3];
+                // Bars along x run the full length; the others fit between them,
+                // so no two faces lie on top of each other.
+                lo[axis] = axis == 0 ? -h : -h + t;
+                hi[axis] = axis == 0 ? h : h - t;
+                int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
+                lo[a1] = s1 < 0 ? -h : h - t;
+                hi[a1] = s1 < 0 ? -h + t : h;
+                lo[a2] = s2 < 0 ? -h : h - t;
+                hi[a2] = s2 < 0 ? -h + t : h;
+                b.box({lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
+            }
+    return m;
+}
+
+constexpr std::array<std::string_view, size_t(MeshKind::Count)> kNames{"cube", "sphere", "ship", "wall", "quad",
+                                                                         "octahedron", "frame"};
 
 }  // namespace
 
@@ -179,6 +216,8 @@ MeshData buildMesh(MeshKind kind, bool coarse) {
         case MeshKind::Ship: return ship();
         case MeshKind::WallSegment: return wallSegment();
         case MeshKind::Quad: return quad();
+        case MeshKind::Octahedron: return octahedron();
+        case MeshKind::Frame: return frame();
         case MeshKind::Count: break;
     }
     return {};
@@ -205,6 +244,8 @@ MeshData buildFlatSphere() {
 float meshEdgeStrength(MeshKind kind) {
     switch (kind) {
         case MeshKind::Cube: return 1.0f;
+        case MeshKind::Frame: return 1.0f;
+        case MeshKind::Octahedron: return 0.6f;
         case MeshKind::WallSegment: return 0.6f;
         case MeshKind::Ship: return 0.35f;
         default: return 0;

@@ -14,7 +14,7 @@ void MeshRenderer::define(Kind<MeshRenderer>& f) {
 }
 
 void TrailRenderer::define(Kind<TrailRenderer>& f) {
-    f.field("time", &TrailRenderer::time).field("width", &TrailRenderer::width).field("material", &TrailRenderer::material);
+    f.field("time", &TrailRenderer::time).range(0, 60).field("width", &TrailRenderer::width).range(0, 1000).field("material", &TrailRenderer::material);
 }
 
 void TrailRenderer::update() {

@@ -1,18 +1,21 @@
-#include <map>
+#include <optional>
+#include <string>
 
 #include "platform/render/frame.h"
+#include "platform/render/meshes.h"
 
 namespace sky {
 
 void SceneValue<render::MeshKind>::read(const DataValue& v, render::MeshKind& out) {
-    static const std::map<std::string, render::MeshKind> names = {
-        {"cube", render::MeshKind::Cube}, {"sphere", render::MeshKind::Sphere},
-        {"ship", render::MeshKind::Ship}, {"wall", render::MeshKind::WallSegment},
-        {"quad", render::MeshKind::Quad}};
     std::string s = v.string();
-    auto it = names.find(s);
-    if (it == names.end()) v.fail("unknown mesh \"" + s + "\" (cube, sphere, ship, wall, quad)");
-    out = it->second;
+    std::optional<render::MeshKind> kind = render::meshKindFromName(s);
+    if (!kind) {
+        std::string known;
+        for (int k = 0; k < int(render::MeshKind::Count); ++k)
+            known += (k ? ", " : "") + std::string(render::meshName(render::MeshKind(k)));
+        v.fail("unknown mesh \"" + s + "\" (" + known + ")");
+    }
+    out = *kind;
 }
 
 void SceneValue<render::Material>::read(const DataValue& v, render::Material& out) {

@@ -156,11 +156,11 @@ TEST(Kinds, BadBindingsAndValuesOutOfRangeAreRefusedWithFileObjectAndField) {
     };
     const Case cases[] = {
         {"unknown operation", sw(R"("onPress": [{"target": "Lamp", "call": "Lamp.switchOff"}])"),
-         {"Panel/Switch", "Switch.onPress[0]", "unknown operation \"Lamp.switchOff\""}},
+         {"Panel/Switch", "Switch.onPress[0]", "unknown operation \"Lamp.switchOff\"", "Lamp has switchOn, dim"}},
         {"unknown kind in a call", sw(R"("onPress": [{"target": "Lamp", "call": "Torch.switchOn"}])"),
-         {"Panel/Switch", "Switch.onPress[0]", "unknown operation"}},
+         {"Panel/Switch", "Switch.onPress[0]", "no kind named \"Torch\""}},
         {"unknown event", sw(R"("watch": {"target": "Lamp", "event": "Lamp.OnBroken"})"),
-         {"Panel/Switch", "Switch.watch", "unknown event \"Lamp.OnBroken\""}},
+         {"Panel/Switch", "Switch.watch", "unknown event \"Lamp.OnBroken\"", "Lamp has OnSwitched"}},
         {"target without that kind", sw(R"("onPress": [{"target": "Panel", "call": "Lamp.switchOn"}])"),
          {"Panel/Switch", "Switch.onPress[0]", "has no Lamp"}},
         {"no such target", sw(R"("onPress": [{"target": "Cellar", "call": "Lamp.switchOn"}])"),

@@ -101,6 +101,20 @@ void checkKeys(const DataValue& v, std::initializer_list<const char*> allowed, c
     }
 }
 
+// Why "Kind.member" names nothing: the kind, or the member and what the kind has.
+template <class L>
+std::string unknownMember(const char* what, const std::string& q, const L& (*members)(const ComponentKind&)) {
+    auto dot = q.rfind('.');
+    const ComponentKind* k = dot == std::string::npos ? nullptr : ComponentRegistry::get().find(q.substr(0, dot));
+    if (dot == std::string::npos) return std::string("unknown ") + what + " \"" + q + "\" (expected \"Kind." + what + "\")";
+    if (!k) return std::string("unknown ") + what + " \"" + q + "\": no kind named \"" + q.substr(0, dot) + "\"";
+    std::string known;
+    for (auto& m : members(*k)) known += (known.empty() ? "" : ", ") + m.name;
+    return std::string("unknown ") + what + " \"" + q + "\" (" + k->name + " has " + (known.empty() ? "none" : known) + ")";
+}
+const std::vector<Operation>& operationsOf(const ComponentKind& k) { return k.operations; }
+const std::vector<EventSlot>& eventsOf(const ComponentKind& k) { return k.events; }
+
 // The component a binding names must be on its target when the data is read.
 void checkHolder(const DataValue& v, GameObject* target, const ComponentKind& k, const std::string& what) {
     if (!findComponentOfKind(*target, k))
@@ -120,7 +134,7 @@ void SceneValue<CallBinding>::read(const DataValue& v, CallBinding& out) {
     GameObject* target = bindingTarget(v);
     const ComponentKind* k = nullptr;
     const Operation* op = ComponentRegistry::get().findOperation(call, &k);
-    if (!op) c->fail("unknown operation \"" + call + "\"");
+    if (!op) c->fail(unknownMember("operation", call, operationsOf));
     checkHolder(v, target, *k, "\"" + call + "\"");
     out = CallBinding{target->ref(), k, op, call};
 }
@@ -141,7 +155,7 @@ void SceneValue<EventBinding>::read(const DataValue& v, EventBinding& out) {
     GameObject* target = bindingTarget(v);
     const ComponentKind* k = nullptr;
     const EventSlot* slot = ComponentRegistry::get().findEvent(name, &k);
-    if (!slot) e->fail("unknown event \"" + name + "\"");
+    if (!slot) e->fail(unknownMember("event", name, eventsOf));
     checkHolder(v, target, *k, "\"" + name + "\"");
     out = EventBinding{target->ref(), k, slot, name};
 }

@@ -2,7 +2,6 @@
 // placed by the spawn command: each shows in its own colour where it stands, the
 // bosses much larger than a cube, and their bullets as warm glowing dots.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "platform/data/game_data.h"
 #include "platform/render/camera.h"
 #include "platform/render/view_math.h"
+#include "image.h"
 
 using namespace sky;
 using namespace sky::render;
@@ -21,27 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    bool ok() const { return w > 0; }
-    Color at(int x, int y) const {  // y up from the bottom
-        x = std::clamp(x, 0, w - 1);
-        y = std::clamp(y, 0, h - 1);
-        const uint8_t* p = &px[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];
-        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
-    }
-    Color mean(int x, int y, int r) const {
-        Color s{0, 0, 0, 1};
-        int n = 0;
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx, ++n) {
-                Color c = at(x + dx, y + dy);
-                s.r += c.r, s.g += c.g, s.b += c.b;
-            }
-        return {s.r / float(n), s.g / float(n), s.b / float(n), 1};
-    }
-    static float luma(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+struct Image : test::Image {
     // Pixels brighter than `level` in a square of half size r.
     int bright(int x, int y, int r, float level) const {
         int n = 0;
@@ -74,13 +54,7 @@ Image shoot(const std::string& name, const std::string& spawns, double when) {
                       " --script " + (dir / "script.txt").string() + " >" + (dir / "out.txt").string() + " 2>&1";
     int rc = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 0);
-    Image img;
-    int n = 0;
-    if (unsigned char* data = stbi_load((dir / "shot.png").string().c_str(), &img.w, &img.h, &n, 4)) {
-        img.px.assign(data, data + size_t(img.w) * size_t(img.h) * 4);
-        stbi_image_free(data);
-    }
-    return img;
+    return {test::loadImage((dir / "shot.png").string())};
 }
 
 CameraView gameCamera() {

@@ -2,7 +2,6 @@
 // script: what it shows at given times, checked the way a person would look at it,
 // with tolerances rather than golden images.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "platform/data/game_data.h"
 #include "platform/render/camera.h"
 #include "platform/render/view_math.h"
+#include "image.h"
 
 using namespace sky;
 using namespace sky::render;
@@ -24,43 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    bool ok() const { return w > 0; }
-    // (x, y) with y up from the bottom, as screen coordinates run.
-    Color at(int x, int y) const {
-        x = std::clamp(x, 0, w - 1);
-        y = std::clamp(y, 0, h - 1);
-        const uint8_t* p = &px[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];
-        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
-    }
-    float luma(int x, int y) const {
-        Color c = at(x, y);
-        return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-    }
-    // Mean colour over a square of radius r.
-    Color mean(int x, int y, int r) const {
-        Color s{0, 0, 0, 1};
-        int n = 0;
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx, ++n) {
-                Color c = at(x + dx, y + dy);
-                s.r += c.r; s.g += c.g; s.b += c.b;
-            }
-        return {s.r / float(n), s.g / float(n), s.b / float(n), 1};
-    }
-};
+using test::Image;
 
-Image load(const std::string& path) {
-    Image img;
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 4);
-    if (!data) return {};
-    img.px.assign(data, data + size_t(img.w) * size_t(img.h) * 4);
-    stbi_image_free(data);
-    return img;
-}
+Image load(const std::string& path) { return test::loadImage(path); }
 
 fs::path workDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -7,6 +7,8 @@ import { launch, startServer, openPhone, state, until, touch, nextFrames, screen
 import { blob, meanColour } from './png.mjs';
 
 let browser, server;
+// The page opens on the menu as a launch does; the game's own tests start in the game.
+const game = () => server.url + '?scene=1';
 before(async () => {
   server = await startServer();
   browser = await launch();
@@ -28,7 +30,7 @@ function findShip(img) {
 
 test('the page loads with a progress bar, fills a phone screen crisply and shows the game', async () => {
   const started = Date.now();
-  const { context, page, log } = await openPhone(browser, server.url, { scale: 2 });
+  const { context, page, log } = await openPhone(browser, game(), { scale: 2 });
   try {
     const figures = await page.evaluate(() => {
       const c = document.getElementById('canvas');
@@ -77,7 +79,7 @@ test('the page loads with a progress bar, fills a phone screen crisply and shows
 
 test('a touch drag of 100 px moves the ship 100 px on the screen', async () => {
   // At twice the pixels, as on most phones: touches come in CSS pixels.
-  const { context, page, cdp } = await openPhone(browser, server.url, { scale: 2 });
+  const { context, page, cdp } = await openPhone(browser, game(), { scale: 2 });
   try {
     await page.waitForTimeout(300);
     const before = findShip(await screenshot(page));
@@ -104,7 +106,7 @@ test('in a desktop browser the mouse is the first finger and Escape the back key
   const context = await browser.newContext({ viewport: phone });
   const page = await context.newPage();
   try {
-    await page.goto(server.url);
+    await page.goto(game());
     await page.waitForFunction(() => window.skyFirstFrameMs !== undefined, null, { timeout: 60000 });
     await page.waitForTimeout(300);
     const before = findShip(await screenshot(page));
@@ -126,7 +128,7 @@ test('in a desktop browser the mouse is the first finger and Escape the back key
 });
 
 test('a held finger fires a volley every 0.5 s of game time', async () => {
-  const { context, page, cdp, log } = await openPhone(browser, server.url + '?trace=-');
+  const { context, page, cdp, log } = await openPhone(browser, game() + '&trace=-');
   try {
     // The weapon is ready again in the first frame 0.5 s after a volley, so a
     // volley may come up to one frame late; the page's longest frame (at most
@@ -158,7 +160,7 @@ test('a held finger fires a volley every 0.5 s of game time', async () => {
 });
 
 test('a hidden page pauses the game, and it stays paused when the page is back', async () => {
-  const { context, page, cdp } = await openPhone(browser, server.url);
+  const { context, page, cdp } = await openPhone(browser, game());
   try {
     await touch.down(cdp, 270, 600);
     await nextFrames(page, 3);
@@ -182,7 +184,7 @@ test('a hidden page pauses the game, and it stays paused when the page is back',
 });
 
 test('a game lost keeps its best score across a reload', async () => {
-  const { context, page, cdp, log } = await openPhone(browser, server.url);
+  const { context, page, cdp, log } = await openPhone(browser, game());
   try {
     assert.equal((await state(page)).best, 0);
     // Sweep a held finger across the field so the volleys meet some cubes, then

@@ -9,6 +9,7 @@
 #include "platform/ads/ads.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/output.h"
+#include "../support/recording_audio.h"
 #include "platform/input/input.h"
 
 using namespace sky;
@@ -16,14 +17,7 @@ using input::TouchPhase;
 
 namespace {
 
-struct Recorder final : audio::AudioOut {
-    std::vector<std::string> played;
-    bool effectsOn = true, musicOn = true;
-    void playOneShot(std::string_view c, float) override { played.push_back(std::string(c)); }
-    void playMusic(std::string_view c) override { played.push_back("music:" + std::string(c)); }
-    void setEffectsOn(bool on) override { effectsOn = on; }
-    void setMusicOn(bool on) override { musicOn = on; }
-};
+using Recorder = test::RecordingAudio;
 
 struct Facility : ::testing::Test {
     std::ostringstream trace;

@@ -4,20 +4,13 @@
 
 #include "frontend/audio_manager.h"
 #include "platform/audio/output.h"
+#include "../support/recording_audio.h"
 #include "platform/data/game_data.h"
 
 using namespace sky;
 
 namespace {
-// Remembers what reached the sound output.
-struct Recorder final : audio::AudioOut {
-    std::vector<std::string> played;
-    bool effectsOn = true, musicOn = true;
-    void playOneShot(std::string_view c, float) override { played.push_back(std::string(c)); }
-    void playMusic(std::string_view c) override { played.push_back("music:" + std::string(c)); }
-    void setEffectsOn(bool on) override { effectsOn = on; }
-    void setMusicOn(bool on) override { musicOn = on; }
-};
+using Recorder = test::RecordingAudio;
 
 struct Audio : ::testing::Test {
     Engine e;

@@ -1,0 +1,22 @@
+#pragma once
+// A sound output that remembers what reached it, for tests that check what a
+// player would hear: one-shots by clip name, music as "music:NAME", and the
+// effects and music switches.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/output.h"
+
+namespace sky::test {
+
+struct RecordingAudio final : audio::AudioOut {
+    std::vector<std::string> played;
+    bool effectsOn = true, musicOn = true;
+    void playOneShot(std::string_view c, float) override { played.push_back(std::string(c)); }
+    void playMusic(std::string_view c) override { played.push_back("music:" + std::string(c)); }
+    void setEffectsOn(bool on) override { effectsOn = on; }
+    void setMusicOn(bool on) override { musicOn = on; }
+};
+
+}  // namespace sky::test

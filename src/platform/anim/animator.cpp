@@ -253,14 +253,14 @@ void Animator::awake() {
 
 AnimState* Animator::findState(const std::string& name) const {
     for (auto& c : gameObject()->components())
-        if (auto* s = dynamic_cast<AnimState*>(c.get()); s && s->name == name) return s;
+        if (auto* s = componentAs<AnimState>(c.get()); s && s->name == name) return s;
     return nullptr;
 }
 
 std::vector<AnimState*> Animator::layers(const std::string& name) const {
     std::vector<AnimState*> out;
     for (auto& c : gameObject()->components())
-        if (auto* s = dynamic_cast<AnimState*>(c.get()); s && s->name == name) out.push_back(s);
+        if (auto* s = componentAs<AnimState>(c.get()); s && s->name == name) out.push_back(s);
     return out;
 }
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -87,6 +89,29 @@ public:
 template <class T>
 using ComponentOf = Derived<T, Component>;
 
+// `c` as a T when it is one (T itself or a kind derived from it), else null: what
+// dynamic_cast says, remembered per concrete class. A failed dynamic_cast compares
+// type names along the class chain, and the UI's hit test, the animators and
+// getComponent ask it of every component, every frame; the answer for a class
+// never changes, so it is worked out once per class and thread.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c);
+    } else {
+        if (!c) return nullptr;
+        thread_local std::unordered_map<const std::type_info*, bool> known;
+        const std::type_info* type = &typeid(*c);
+        auto it = known.find(type);
+        if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+        return it->second ? static_cast<T*>(c) : nullptr;
+    }
+}
+template <class T>
+const T* componentAs(const Component* c) {
+    return componentAs<T>(const_cast<Component*>(c));
+}
+
 class GameObject {
 public:
     GameObject(const GameObject&) = delete;
@@ -149,7 +174,7 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     // This object first, then its children depth first; disabled components and
@@ -165,7 +190,7 @@ public:
     template <class T>
     void getComponentsInChildren(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         for (auto& ch : children_)
             if (auto* o = ch.get()) o->getComponentsInChildren(out);
     }

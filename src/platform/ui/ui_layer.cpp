@@ -56,8 +56,8 @@ UiBox place(const UiRect& r, const UiBox& parent, Vec3 local) {
 }
 
 bool isElement(Component* c) {
-    return dynamic_cast<UiImage*>(c) || dynamic_cast<UiText*>(c) || dynamic_cast<UiButton*>(c) ||
-           dynamic_cast<UiWorldText*>(c);
+    return componentAs<UiImage>(c) || componentAs<UiText>(c) || componentAs<UiButton>(c) ||
+           componentAs<UiWorldText>(c);
 }
 
 // `aff` places boxes for layout and the hit test; `vis` adds what only shows (a
@@ -86,7 +86,7 @@ void visit(GameObject* o, const UiBox& parentBox, Affine aff, Affine vis, float 
         Component* c = cp.get();
         if (!c->enabled || !isElement(c)) continue;
         UiBox own = box;
-        if (auto* t = dynamic_cast<UiText*>(c); t && !rect) own = {parentBox.x + t->x, parentBox.y + t->y, t->width, t->height};
+        if (auto* t = componentAs<UiText>(c); t && !rect) own = {parentBox.x + t->x, parentBox.y + t->y, t->width, t->height};
         out.push_back({c, aff.map(own), vis.map(own), opacity, vis.s});
     }
     for (const ObjRef& ch : o->children())
@@ -101,8 +101,8 @@ UiButton* buttonOf(Component* hit) {
 
 bool catches(const UiPlaced& p) {
     if (p.opacity <= 0.001f) return false;
-    if (auto* i = dynamic_cast<UiImage*>(p.element)) return i->catchTouches;
-    if (auto* b = dynamic_cast<UiButton*>(p.element)) return b->interactable;
+    if (auto* i = componentAs<UiImage>(p.element)) return i->catchTouches;
+    if (auto* b = componentAs<UiButton>(p.element)) return b->interactable;
     return false;
 }
 
@@ -243,7 +243,7 @@ std::vector<UiPlaced> UiLayer::layout() const {
     // World-space labels: at their object's screen point, sized by distance.
     if (Camera* cam = Camera::main(e)) {
         for (UiPlaced& p : out) {
-            auto* w = dynamic_cast<UiWorldText*>(p.element);
+            auto* w = componentAs<UiWorldText>(p.element);
             if (!w) continue;
             Vec3 at = w->gameObject()->position();
             Vec3 s0 = cam->worldToScreenPoint(at);
@@ -274,7 +274,7 @@ bool UiLayer::boxOf(const GameObject& o, UiBox& out) const {
 
 UiButton* UiLayer::shownButton(const std::string& name) const {
     for (const UiPlaced& p : layout()) {
-        auto* b = dynamic_cast<UiButton*>(p.element);
+        auto* b = componentAs<UiButton>(p.element);
         if (b && b->interactable && p.opacity > 0.001f && b->gameObject()->name == name &&
             b->gameObject()->activeInHierarchy())
             return b;
@@ -317,7 +317,7 @@ render::RegisterFrameContributor drawUi([](Engine& e, render::RenderFrame& f) {
         item.y = p.drawBox.y;
         item.w = p.drawBox.w;
         item.h = p.drawBox.h;
-        if (auto* img = dynamic_cast<UiImage*>(p.element)) {
+        if (auto* img = componentAs<UiImage>(p.element)) {
             item.color = img->color;
             item.color.a *= p.opacity;
             item.fill = std::clamp(img->fill, 0.f, 1.f);
@@ -331,7 +331,7 @@ render::RegisterFrameContributor drawUi([](Engine& e, render::RenderFrame& f) {
                 item.radius = img->radius * p.scale;
             }
             f.ui.push_back(std::move(item));
-        } else if (auto* t = dynamic_cast<UiText*>(p.element)) {
+        } else if (auto* t = componentAs<UiText>(p.element)) {
             if (t->text.empty()) continue;
             item.kind = render::UiItem::Kind::Text;
             item.color = t->color;
@@ -340,7 +340,7 @@ render::RegisterFrameContributor drawUi([](Engine& e, render::RenderFrame& f) {
             item.fontPx = t->fontSize * p.scale;
             item.align = t->align;
             f.ui.push_back(std::move(item));
-        } else if (auto* w = dynamic_cast<UiWorldText*>(p.element)) {
+        } else if (auto* w = componentAs<UiWorldText>(p.element)) {
             if (w->text.empty()) continue;
             item.kind = render::UiItem::Kind::Text;
             item.color = w->color;

@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -100,11 +100,14 @@ T* componentAs(Component* c) {
         return dynamic_cast<T*>(c);
     } else {
         if (!c) return nullptr;
-        thread_local std::unordered_map<const std::type_info*, bool> known;
+        // Few classes meet any one T: a short list, searched in order.
+        thread_local std::vector<std::pair<const std::type_info*, bool>> known;
         const std::type_info* type = &typeid(*c);
-        auto it = known.find(type);
-        if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
-        return it->second ? static_cast<T*>(c) : nullptr;
+        for (const auto& [t, is] : known)
+            if (t == type) return is ? static_cast<T*>(c) : nullptr;
+        bool is = dynamic_cast<T*>(c) != nullptr;
+        known.push_back({type, is});
+        return is ? static_cast<T*>(c) : nullptr;
     }
 }
 template <class T>

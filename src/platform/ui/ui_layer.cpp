@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -55,9 +59,27 @@ UiBox place(const UiRect& r, const UiBox& parent, Vec3 local) {
     return {px - w * pvx, py - h * pvy, w, h};
 }
 
-bool isElement(Component* c) {
-    return componentAs<UiImage>(c) || componentAs<UiText>(c) || componentAs<UiButton>(c) ||
-           componentAs<UiWorldText>(c);
+// What a component is to the layout, worked out once per class: the layout runs
+// for every hit test, several times a frame, over every component of the UI.
+enum Role : uint8_t { kRect = 1, kImage = 2, kText = 4, kButton = 8, kWorldText = 16 };
+constexpr uint8_t kElement = kImage | kText | kButton | kWorldText;
+
+uint8_t roleOf(Component* c) {
+    thread_local std::vector<std::pair<const std::type_info*, uint8_t>> known;
+    thread_local std::pair<const std::type_info*, uint8_t> last{nullptr, 0};
+    const std::type_info* type = &typeid(*c);
+    if (type == last.first) return last.second;
+    for (const auto& k : known)
+        if (k.first == type) {
+            last = k;
+            return k.second;
+        }
+    uint8_t role = uint8_t((dynamic_cast<UiRect*>(c) ? kRect : 0) | (dynamic_cast<UiImage*>(c) ? kImage : 0) |
+                           (dynamic_cast<UiText*>(c) ? kText : 0) | (dynamic_cast<UiButton*>(c) ? kButton : 0) |
+                           (dynamic_cast<UiWorldText*>(c) ? kWorldText : 0));
+    known.push_back({type, role});
+    last = known.back();
+    return role;
 }
 
 // `aff` places boxes for layout and the hit test; `vis` adds what only shows (a
@@ -71,7 +93,14 @@ float buttonLook(const UiButton& b) {
 void visit(GameObject* o, const UiBox& parentBox, Affine aff, Affine vis, float opacity, std::vector<UiPlaced>& out) {
     if (!o->activeSelf() || o->destroyPending()) return;
     UiBox box = parentBox;
-    UiRect* rect = o->getComponent<UiRect>();
+    // The first rect and the first button, as getComponent would find them.
+    UiRect* rect = nullptr;
+    UiButton* button = nullptr;
+    for (auto& cp : o->components()) {
+        uint8_t role = roleOf(cp.get());
+        if (!rect && (role & kRect)) rect = static_cast<UiRect*>(cp.get());
+        if (!button && (role & kButton)) button = static_cast<UiButton*>(cp.get());
+    }
     if (rect && rect->enabled) {
         box = place(*rect, parentBox, o->localPosition);
         opacity *= std::clamp(rect->opacity, 0.f, 1.f);
@@ -80,13 +109,18 @@ void visit(GameObject* o, const UiBox& parentBox, Affine aff, Affine vis, float 
             vis = vis.scaledAbout(box.cx(), box.cy(), rect->scale);
         }
     }
-    if (auto* b = o->getComponent<UiButton>())
-        if (float k = buttonLook(*b); k != 1) vis = vis.scaledAbout(box.cx(), box.cy(), k);
+    if (button)
+        if (float k = buttonLook(*button); k != 1) vis = vis.scaledAbout(box.cx(), box.cy(), k);
     for (auto& cp : o->components()) {
         Component* c = cp.get();
-        if (!c->enabled || !isElement(c)) continue;
+        if (!c->enabled) continue;
+        uint8_t role = roleOf(c);
+        if (!(role & kElement)) continue;
         UiBox own = box;
-        if (auto* t = componentAs<UiText>(c); t && !rect) own = {parentBox.x + t->x, parentBox.y + t->y, t->width, t->height};
+        if ((role & kText) && !rect) {
+            auto* t = static_cast<UiText*>(c);
+            own = {parentBox.x + t->x, parentBox.y + t->y, t->width, t->height};
+        }
         out.push_back({c, aff.map(own), vis.map(own), opacity, vis.s});
     }
     for (const ObjRef& ch : o->children())
@@ -101,8 +135,9 @@ UiButton* buttonOf(Component* hit) {
 
 bool catches(const UiPlaced& p) {
     if (p.opacity <= 0.001f) return false;
-    if (auto* i = componentAs<UiImage>(p.element)) return i->catchTouches;
-    if (auto* b = componentAs<UiButton>(p.element)) return b->interactable;
+    uint8_t role = roleOf(p.element);
+    if (role & kImage) return static_cast<UiImage*>(p.element)->catchTouches;
+    if (role & kButton) return static_cast<UiButton*>(p.element)->interactable;
     return false;
 }
 
@@ -243,8 +278,8 @@ std::vector<UiPlaced> UiLayer::layout() const {
     // World-space labels: at their object's screen point, sized by distance.
     if (Camera* cam = Camera::main(e)) {
         for (UiPlaced& p : out) {
-            auto* w = componentAs<UiWorldText>(p.element);
-            if (!w) continue;
+            if (!(roleOf(p.element) & kWorldText)) continue;
+            auto* w = static_cast<UiWorldText*>(p.element);
             Vec3 at = w->gameObject()->position();
             Vec3 s0 = cam->worldToScreenPoint(at);
             Vec3 s1 = cam->worldToScreenPoint(at + Vec3{0, w->fontSize, 0});

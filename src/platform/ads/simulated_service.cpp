@@ -234,6 +234,12 @@ void SimulatedAdService::advanceTo(double t) {
     if (settings_.clock != ServiceClock::GameTime) return;
     std::unique_lock lock(mutex_);
     gameNow_ = std::max(gameNow_, t);
+    // With nothing due the worker would only wake to find that out: most frames
+    // have nothing for it, and two thread switches a frame are most of the cost
+    // of a fast headless run.
+    bool due = false;
+    for (const Scheduled& q : queue_) due = due || q.at <= gameNow_;
+    if (!due) return;
     uint64_t target = ++advances_;
     wake_.notify_one();
     caughtUp_.wait(lock, [&] { return handled_ >= target || stop_; });

@@ -134,6 +134,8 @@ public:
     void setActive(bool on);
     // Destroy was asked for; the object still exists until the end of the frame.
     bool destroyPending() const;
+    // Destroyed itself, its parents not asked: for walks that came down through them.
+    bool destroyAskedSelf() const { return destroyAsked_; }
 
     // Transform. Local values are relative to the parent; world values account for it.
     Vec3 localPosition;

@@ -90,8 +90,9 @@ float buttonLook(const UiButton& b) {
     return b.popPhase() > 0 ? 1 + 0.1f * std::sin(b.popPhase() * 3.14159265f) : 1.f;
 }
 
+// A walk down from a root: its parents have passed the same test already.
 void visit(GameObject* o, const UiBox& parentBox, Affine aff, Affine vis, float opacity, std::vector<UiPlaced>& out) {
-    if (!o->activeSelf() || o->destroyPending()) return;
+    if (!o->activeSelf() || o->destroyAskedSelf()) return;
     UiBox box = parentBox;
     // The first rect and the first button, as getComponent would find them.
     UiRect* rect = nullptr;

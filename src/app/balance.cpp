@@ -25,6 +25,7 @@ namespace sky::app {
 namespace {
 
 constexpr double kDefaultUntil = 1200;  // 20 minutes a game at most
+constexpr double kCloseLoss = 0.5;      // seconds: two lives lost closer than this are one mistake
 
 // The wave kind an enemy or an enemy's bullet belongs to, by its template.
 std::string waveKindOf(const std::string& cause) {
@@ -55,6 +56,8 @@ std::string encode(size_t index, const GameReport& g) {
     for (size_t i = 0; i < g.specials.size(); ++i) s << (i ? "|" : "") << g.specials[i];
     s << '\t';
     for (size_t i = 0; i < g.livesTo.size(); ++i) s << (i ? "|" : "") << g.livesTo[i];
+    s << '\t';
+    for (size_t i = 0; i < g.livesAt.size(); ++i) s << (i ? "|" : "") << g.livesAt[i];
     s << '\n';
     return s.str();
 }
@@ -71,7 +74,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
 bool decode(const std::string& line, size_t& index, GameReport& g) {
     std::vector<std::string> f = split(line, '\t');
     if (f.size() < 7) return false;
-    f.resize(9);
+    f.resize(10);
     index = std::stoul(f[0]);
     g.seed = std::stoull(f[1]);
     g.death = std::stod(f[2]);
@@ -81,7 +84,8 @@ bool decode(const std::string& line, size_t& index, GameReport& g) {
     g.powerUps = std::stoi(f[6]);
     for (const std::string& n : split(f[7], '|')) g.specials.push_back(std::stoi(n));
     g.livesTo = split(f[8], '|');
-    return true;
+    for (const std::string& t : split(f[9], '|')) g.livesAt.push_back(std::stod(t));
+    return g.livesAt.size() == g.livesTo.size();
 }
 
 double quantile(std::vector<double> v, double q) {
@@ -115,7 +119,10 @@ GameReport playBalanceGame(const Options& base) {
     Engine& e = s.engine();
     std::set<uint64_t> goldSeen;
     auto powerUps = std::make_shared<int>(0);
+    size_t livesSeen = 0;
     while (s.step(1.f / 60)) {
+        if (Player* p = Player::instance.get())
+            for (; livesSeen < p->livesLostTo.size(); ++livesSeen) g.livesAt.push_back(e.time());
         // Every gold cube that dies drops one power-up.
         for (Enemy* en : e.each<Enemy>())
             if (en->gold && goldSeen.insert(en->gameObject()->id()).second)
@@ -134,6 +141,7 @@ GameReport playBalanceGame(const Options& base) {
         g.score = p->Score();
         g.livesTo = p->livesLostTo;
     }
+    g.livesAt.resize(g.livesTo.size(), g.length);
     GameManager* gm = GameManager::instance.get();
     if (EnemySpawner* w = gm ? gm->Spawner().get() : nullptr) {
         g.waves = w->wavesSpawned;
@@ -150,7 +158,7 @@ std::string balanceTable(const std::vector<GameReport>& games, double until) {
         << (games.empty() ? 0 : games.back().seed) << ", " << until << " s at most each\n\n";
     out << "  seed   death s  score  waves  power-ups  special waves met; lives taken by\n";
     std::vector<double> survival;
-    std::map<std::string, int> lethal;
+    std::map<std::string, int> lethal, close, late;
     std::vector<int> met(kinds.size(), 0);
     int lives = 0;
     for (const GameReport& g : games) {
@@ -162,10 +170,14 @@ std::string balanceTable(const std::vector<GameReport>& games, double until) {
             if (g.specials[i]) specials += (specials.empty() ? "" : " ") + std::string(kinds[i].shortName) + "×" + std::to_string(g.specials[i]);
         }
         std::string taken;
-        for (const std::string& c : g.livesTo) {
-            taken += (taken.empty() ? "" : ", ") + c;
+        for (size_t i = 0; i < g.livesTo.size(); ++i) {
+            const std::string& c = g.livesTo[i];
+            taken += (taken.empty() ? "" : ", ") + c + " " + fmt("%.1f", g.livesAt[i]);
             ++lethal[waveKindOf(c)];
             ++lives;
+            // A life lost hard on another: no time to react between the two.
+            if (i > 0 && g.livesAt[i] - g.livesAt[i - 1] < kCloseLoss) ++close[waveKindOf(c)];
+            if (g.livesAt[i] >= 600) ++late[waveKindOf(c)];
         }
         char row[96];
         std::snprintf(row, sizeof row, "%6llu  %8s  %5d  %5d  %9d  ", (unsigned long long)g.seed,
@@ -190,6 +202,17 @@ std::string balanceTable(const std::vector<GameReport>& games, double until) {
     std::sort(byCount.begin(), byCount.end());
     if (byCount.empty()) out << " none";
     for (auto& [n, k] : byCount) out << "\n  " << k << ": " << -n << " (" << (100 * -n / std::max(lives, 1)) << "%)";
+    auto counts = [&](const char* title, const std::map<std::string, int>& m) {
+        int all = 0;
+        std::string by;
+        for (auto& [k, n] : m) {
+            all += n;
+            by += (by.empty() ? "" : ", ") + k + " " + std::to_string(n);
+        }
+        out << "\n" << title << ": " << all << (by.empty() ? "" : " (" + by + ")");
+    };
+    counts("lives lost after minute 10", late);
+    counts(("lives lost within " + fmt("%.1f", kCloseLoss) + " s of the one before").c_str(), close);
     out << "\n";
     return out.str();
 }

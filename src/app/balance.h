@@ -19,6 +19,7 @@ struct GameReport {
     int powerUps = 0;  // gold cubes shot down
     std::vector<int> specials;         // starts of each special wave, in the director's order
     std::vector<std::string> livesTo;  // what took each life, in order
+    std::vector<double> livesAt;       // and when, in seconds of game time
 };
 
 // One game with the bot at the controls; o's seed and until hold.

@@ -23,6 +23,16 @@ constexpr float kHorizon = 1.6f;
 // Bullets take time to climb: a target must be at least this far from the ship.
 constexpr float kShootLead = 1.1f;
 constexpr float kLowRow = -3;
+// An enemy this close to the ship's row, up or down, is beside it; one beside it
+// is kept at least this far away sideways.
+constexpr float kBesideRow = 2;
+constexpr float kArmsLength = 2.5f;
+// The rows it may keep to, and what a step up (and a change of row at all) costs
+// against the danger it avoids: dear enough that only a shot flying along the low
+// row, or coming down on it, makes the ship step up out of its way.
+constexpr float kRows[] = {kLowRow, kLowRow + 1};
+constexpr float kClimbCost = 60;
+constexpr float kRowChangeCost = 20;
 
 bool onScreen(const Camera& cam, Vec3 world, render::ScreenSize s) {
     Vec3 p = cam.worldToScreenPoint(world);
@@ -43,6 +53,7 @@ void Bot::setEnabled(bool on) {
 
 void Bot::sceneUnloaded(Engine&) {
     down_ = false;
+    row_ = kLowRow;
     shipSeen_ = false;
     seen_.clear();
     last_.clear();
@@ -150,10 +161,18 @@ float Bot::danger(float shipX, float shipY, float targetX) const {
         float dist = xhi < lo ? lo - xhi : (xlo > hi ? xlo - hi : 0);
         if (dist < clear) cost += (clear - dist) * 100.f / (0.3f + t1);
     }
+    // What has come down level with the ship, or just past it, may fire sideways
+    // and up at arm's length, where a fan's bullets are too close together to slip
+    // between: keep well to the side of it.
+    for (const Seen& s : seen_) {
+        if (!s.shootable || std::fabs(s.pos.y - shipY) > kBesideRow) continue;
+        float dist = std::fabs(targetX - s.pos.x);
+        if (dist < kArmsLength) cost += (kArmsLength - dist) * 40.f;
+    }
     return cost;
 }
 
-float Bot::chooseX(float shipX, float shipY) {
+Bot::Choice Bot::chooseX(float shipX, float shipY) {
     // The one to shoot: the same cube as before while it is on the screen and far
     // enough away for bullets to get there; otherwise the nearest such one. Enemy
     // bullets are only dodged, never chased.
@@ -184,16 +203,13 @@ float Bot::chooseX(float shipX, float shipY) {
             want = std::fabs(want - off - shipX) < std::fabs(want + off - shipX) ? want - off : want + off;
         }
     }
-    float bestX = shipX, bestCost = 1e30f;
+    Choice best{shipX, 1e30f};
     for (int i = 0; i <= 48; ++i) {
         float x = -6.f + 0.25f * float(i);
         float cost = danger(shipX, shipY, x) + 0.6f * std::fabs(x - want) + 0.05f * std::fabs(x - shipX);
-        if (cost < bestCost) {
-            bestCost = cost;
-            bestX = x;
-        }
+        if (cost < best.cost) best = {x, cost};
     }
-    return bestX;
+    return best;
 }
 
 void Bot::moveFinger(Vec3 shipPos, Vec3 destination) {
@@ -249,9 +265,22 @@ void Bot::animate(Engine& e, float) {
         if (!down_) moveFinger({0, -3, 0}, {0, -3, 0});
         return;
     }
-    // Low in its band, where the most time is left to see things coming.
-    float x = chooseX(ship_.x, ship_.y);
-    moveFinger(ship_, {x, kLowRow, 0});
+    // Low in its band, where the most time is left to see things coming; a step
+    // up when something flies along that row, as a player lets a sideways shot
+    // pass underneath. Climbing costs, so the ship comes back down once it can.
+    Choice pick{};
+    float pickRow = kLowRow, pickCost = 1e30f;
+    for (float row : kRows) {
+        Choice c = chooseX(ship_.x, row);
+        float cost = c.cost + kClimbCost * (row - kLowRow) + (row == row_ ? 0.f : kRowChangeCost);
+        if (cost < pickCost) {
+            pickCost = cost;
+            pick = c;
+            pickRow = row;
+        }
+    }
+    row_ = pickRow;
+    moveFinger(ship_, {pick.x, row_, 0});
 }
 
 }  // namespace sky::autoplay

@@ -41,7 +41,11 @@ public:
 
 private:
     void look(Engine& e);
-    float chooseX(float shipX, float shipY);
+    // The best place to head for in the row at height `row`, and what it costs there.
+    struct Choice {
+        float x = 0, cost = 0;
+    };
+    Choice chooseX(float shipX, float row);
     float danger(float shipX, float shipY, float targetX) const;
     void moveFinger(Vec3 shipPos, Vec3 destination);
 
@@ -61,6 +65,7 @@ private:
     std::vector<Vec3> own_;      // the ship's bullets as last seen
     std::vector<float> slopes_;  // sideways per unit up of each way they fly
     uint64_t target_ = 0;  // the cube being shot at, kept until it is gone or too close
+    float row_ = -3;       // the height the ship keeps to
     double lastTime_ = 0;
 };
 

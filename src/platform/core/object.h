@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
-#include <utility>
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -100,14 +100,17 @@ T* componentAs(Component* c) {
         return dynamic_cast<T*>(c);
     } else {
         if (!c) return nullptr;
-        // Few classes meet any one T: a short list, searched in order.
-        thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+        // A small table by the class's type record; a class whose place another
+        // holds is asked again, which is only slower.
+        struct Known {
+            const std::type_info* type = nullptr;
+            bool is = false;
+        };
+        thread_local Known known[64];
         const std::type_info* type = &typeid(*c);
-        for (const auto& [t, is] : known)
-            if (t == type) return is ? static_cast<T*>(c) : nullptr;
-        bool is = dynamic_cast<T*>(c) != nullptr;
-        known.push_back({type, is});
-        return is ? static_cast<T*>(c) : nullptr;
+        Known& k = known[((reinterpret_cast<uintptr_t>(type) >> 3) ^ (reinterpret_cast<uintptr_t>(type) >> 9)) & 63];
+        if (k.type != type) k = {type, dynamic_cast<T*>(c) != nullptr};
+        return k.is ? static_cast<T*>(c) : nullptr;
     }
 }
 template <class T>

@@ -65,21 +65,19 @@ enum Role : uint8_t { kRect = 1, kImage = 2, kText = 4, kButton = 8, kWorldText 
 constexpr uint8_t kElement = kImage | kText | kButton | kWorldText;
 
 uint8_t roleOf(Component* c) {
-    thread_local std::vector<std::pair<const std::type_info*, uint8_t>> known;
-    thread_local std::pair<const std::type_info*, uint8_t> last{nullptr, 0};
+    // A small table by the class's type record, as componentAs keeps.
+    struct Known {
+        const std::type_info* type = nullptr;
+        uint8_t role = 0;
+    };
+    thread_local Known known[64];
     const std::type_info* type = &typeid(*c);
-    if (type == last.first) return last.second;
-    for (const auto& k : known)
-        if (k.first == type) {
-            last = k;
-            return k.second;
-        }
-    uint8_t role = uint8_t((dynamic_cast<UiRect*>(c) ? kRect : 0) | (dynamic_cast<UiImage*>(c) ? kImage : 0) |
+    Known& k = known[((reinterpret_cast<uintptr_t>(type) >> 3) ^ (reinterpret_cast<uintptr_t>(type) >> 9)) & 63];
+    if (k.type != type)
+        k = {type, uint8_t((dynamic_cast<UiRect*>(c) ? kRect : 0) | (dynamic_cast<UiImage*>(c) ? kImage : 0) |
                            (dynamic_cast<UiText*>(c) ? kText : 0) | (dynamic_cast<UiButton*>(c) ? kButton : 0) |
-                           (dynamic_cast<UiWorldText*>(c) ? kWorldText : 0));
-    known.push_back({type, role});
-    last = known.back();
-    return role;
+                           (dynamic_cast<UiWorldText*>(c) ? kWorldText : 0))};
+    return k.role;
 }
 
 // `aff` places boxes for layout and the hit test; `vis` adds what only shows (a
@@ -97,10 +95,15 @@ void visit(GameObject* o, const UiBox& parentBox, Affine aff, Affine vis, float 
     // The first rect and the first button, as getComponent would find them.
     UiRect* rect = nullptr;
     UiButton* button = nullptr;
-    for (auto& cp : o->components()) {
-        uint8_t role = roleOf(cp.get());
-        if (!rect && (role & kRect)) rect = static_cast<UiRect*>(cp.get());
-        if (!button && (role & kButton)) button = static_cast<UiButton*>(cp.get());
+    const auto& comps = o->components();
+    // Each component's role, once; an object with more components than this asks again.
+    constexpr size_t kKept = 16;
+    uint8_t roles[kKept];
+    for (size_t i = 0; i < comps.size(); ++i) {
+        uint8_t role = roleOf(comps[i].get());
+        if (i < kKept) roles[i] = role;
+        if (!rect && (role & kRect)) rect = static_cast<UiRect*>(comps[i].get());
+        if (!button && (role & kButton)) button = static_cast<UiButton*>(comps[i].get());
     }
     if (rect && rect->enabled) {
         box = place(*rect, parentBox, o->localPosition);
@@ -112,10 +115,10 @@ void visit(GameObject* o, const UiBox& parentBox, Affine aff, Affine vis, float 
     }
     if (button)
         if (float k = buttonLook(*button); k != 1) vis = vis.scaledAbout(box.cx(), box.cy(), k);
-    for (auto& cp : o->components()) {
-        Component* c = cp.get();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
         if (!c->enabled) continue;
-        uint8_t role = roleOf(c);
+        uint8_t role = i < kKept ? roles[i] : roleOf(c);
         if (!(role & kElement)) continue;
         UiBox own = box;
         if ((role & kText) && !rect) {

@@ -140,18 +140,20 @@ TEST(Look, TheShipDiesInABurstOfItsOwnCoolColours) {
     fs::path dir = workDir();
     DataCopy data(dir / "data");
     data.patch("templates/player.json", "\"livesAtStart\": 3", "\"livesAtStart\": 1");
-    run(dir, data.dir,
-        "0.2 screenshot " + (dir / "before.png").string() + "\n0.3 spawn enemy 0 -3\n"
-        "0.42 screenshot " + (dir / "flash.png").string() + "\n1.1 screenshot " + (dir / "pieces.png").string() +
-        "\n1.15 quit\n");
+    // The window runs at the machine's pace, so the hit lands a frame or a few
+    // after the spawn: the flash is looked for in three frames over its 0.4 s.
+    std::ostringstream script;
+    script << "0.2 screenshot " << (dir / "before.png").string() << "\n0.3 spawn enemy 0 -3\n";
+    for (int i = 0; i < 3; ++i) script << 0.48 + 0.08 * i << " screenshot " << (dir / ("flash" + std::to_string(i) + ".png")).string() << "\n";
+    script << "1.2 screenshot " << (dir / "pieces.png").string() << "\n1.25 quit\n";
+    run(dir, data.dir, script.str());
     std::string trace = slurp(dir / "trace.jsonl");
     ASSERT_NE(trace.find("\"name\":\"playerDead\""), std::string::npos) << "the ship died";
     Image before = test::loadImage((dir / "before.png").string());
-    Image flash = test::loadImage((dir / "flash.png").string());
     Image pieces = test::loadImage((dir / "pieces.png").string());
-    ASSERT_TRUE(before.ok() && flash.ok() && pieces.ok());
+    ASSERT_TRUE(before.ok() && pieces.ok());
     CameraView cam = gameCamera();
-    ScreenSize screen{flash.w, flash.h};
+    ScreenSize screen{before.w, before.h};
     Vec3 ship = worldToScreen(cam, screen, {0, -3, 0});
     const float unitPx = worldToScreen(cam, screen, {1, -3, 0}).x - ship.x;
     // Cool and bright: blue over red, well above the floor
@@ -168,7 +170,12 @@ TEST(Look, TheShipDiesInABurstOfItsOwnCoolColours) {
         return n;
     };
     // The flash: a bright cool disc well wider than the ship, right after the hit.
-    const int flashDisc = countRing(flash, 0.9f, 1.6f, coolBright);
+    int flashDisc = 0;
+    for (int i = 0; i < 3; ++i) {
+        Image flash = test::loadImage((dir / ("flash" + std::to_string(i) + ".png")).string());
+        ASSERT_TRUE(flash.ok()) << i;
+        flashDisc = std::max(flashDisc, countRing(flash, 0.9f, 1.6f, coolBright));
+    }
     EXPECT_GT(flashDisc, int(2 * unitPx * unitPx)) << "a flash around the ship";
     EXPECT_LT(countRing(before, 0.9f, 1.6f, coolBright), flashDisc / 10) << "nothing like it before";
     // Later: cool pieces flung out, far from where the ship was.

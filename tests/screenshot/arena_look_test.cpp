@@ -91,6 +91,20 @@ float contrast(Color a, Color b) {
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
+// How far apart two screen colours look in colour (CIE L*a*b*, delta E 1976).
+float colourDifference(Color a, Color b) {
+    auto lab = [](Color c) {
+        auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+        float r = lin(c.r), g = lin(c.g), bl = lin(c.b);
+        float x = (0.4124f * r + 0.3576f * g + 0.1805f * bl) / 0.9505f;
+        float y = 0.2126f * r + 0.7152f * g + 0.0722f * bl;
+        float z = (0.0193f * r + 0.1192f * g + 0.9505f * bl) / 1.089f;
+        auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.f / 116; };
+        return Vec3{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+    };
+    return (lab(a) - lab(b)).length();
+}
+
 constexpr float kCubeHalf = 0.45f;  // the plain and gold cubes' half size
 
 }  // namespace
@@ -248,7 +262,7 @@ TEST(Look, GoldCubesKeepTheirContrastOverEveryColourOfTheBackgroundCycle) {
     script << "6.1 quit\n";
     run(dir, data.dir, script.str());
     CameraView cam = gameCamera();
-    float worst = 1e9f;
+    float worst = 1e9f, worstColour = 1e9f;
     for (int i = 0; i < shots; ++i) {
         Image img = test::loadImage((dir / ("c" + std::to_string(i) + ".png")).string());
         ASSERT_TRUE(img.ok()) << i;
@@ -259,8 +273,11 @@ TEST(Look, GoldCubesKeepTheirContrastOverEveryColourOfTheBackgroundCycle) {
         Color floor = img.mean(int(c.x + 3 * halfPx), int(c.y), 3);
         float k = contrast(face, floor);
         worst = std::min(worst, k);
+        worstColour = std::min(worstColour, colourDifference(face, floor));
+        EXPECT_GT(colourDifference(face, floor), 50.f) << "frame " << i;
         EXPECT_GT(k, 3.f) << "frame " << i << ": face " << face.r << " " << face.g << " " << face.b << ", floor "
                           << floor.r << " " << floor.g << " " << floor.b;
     }
-    std::printf("gold cube against the background: worst greyscale contrast %.2f:1 over %d frames\n", worst, shots);
+    std::printf("gold cube against the background over %d frames: worst greyscale contrast %.2f:1, worst colour "
+                "difference %.1f (delta E)\n", shots, worst, worstColour);
 }

@@ -27,9 +27,13 @@ inline constexpr std::string_view kCubes = "cubes";        // cubes destroyed, a
 inline constexpr std::string_view kPlayed = "played";      // 1 once the ads have started on this device
 inline constexpr std::string_view kAd = "ad";              // scene loads left before the next interstitial
 inline constexpr std::string_view kGraphics = "graphics";  // 0: full graphics; any other: low
+// The player's volumes, in percent (0..100); absent: full volume.
+inline constexpr std::string_view kEffectsVolume = "effectsVolume";
+inline constexpr std::string_view kMusicVolume = "musicVolume";
 // Every record, in one list. The file store keeps these and no others, so every
 // file it writes stays one it reads.
-inline constexpr std::array<std::string_view, 7> kAll{kBest, kStreak, kGames, kCubes, kPlayed, kAd, kGraphics};
+inline constexpr std::array<std::string_view, 9> kAll{kBest,   kStreak,   kGames,         kCubes,      kPlayed,
+                                                      kAd,     kGraphics, kEffectsVolume, kMusicVolume};
 }  // namespace records
 
 // Named 32-bit signed integers. A key that was never written reads 0. Keys are
@@ -38,6 +42,8 @@ class Prefs {
 public:
     virtual ~Prefs() = default;
     virtual int32_t getInt(std::string_view key) const = 0;
+    // Whether the key was ever written: for a value whose default is not 0.
+    virtual bool contains(std::string_view key) const = 0;
     virtual void setInt(std::string_view key, int32_t value) = 0;
     // Everything written so far reaches permanent storage before this returns
     // (as far as the storage allows; a failed save is reported, not thrown).
@@ -48,6 +54,7 @@ public:
 class MemoryPrefs final : public Prefs {
 public:
     int32_t getInt(std::string_view key) const override;
+    bool contains(std::string_view key) const override { return values_.find(key) != values_.end(); }
     void setInt(std::string_view key, int32_t value) override;
     void flush() override {}
 
@@ -95,6 +102,7 @@ public:
     FilePrefs& operator=(const FilePrefs&) = delete;
 
     int32_t getInt(std::string_view key) const override;
+    bool contains(std::string_view key) const override;
     void setInt(std::string_view key, int32_t value) override;
     void flush() override;
 
@@ -110,11 +118,27 @@ private:
 using PrefsValues = std::map<std::string, int32_t, std::less<>>;
 using PrefsKeySet = std::set<std::string, std::less<>>;
 
+// The records file's text, the same on every platform, version 1 on one line:
+//   {"values":{"best":12,"cubes":340,...},"version":1}
+// Every value is a JSON integer within the 32-bit signed range. Other members
+// next to "version" and "values" are ignored, and so are keys the game does not
+// store: they are dropped at the next save. A file of another "version" (a
+// newer game that was downgraded, or a file written by something else) counts
+// as damaged: we cannot know what its values mean, and set aside rather than
+// overwritten it can still be recovered by hand or by that version.
+
+// Ours is one line of a few hundred bytes at most; anything far larger is not
+// our file, and a reader with a cap never has to hold it.
+inline constexpr size_t kMaxPrefsFileBytes = 64 * 1024;
+
 // Reads the text of a records file: the valid values of the `known` keys go to
 // `values`; `problem` gets one line when the file is damaged (and stays empty
-// for a good one). Never throws, whatever the text; the file store and its
-// fuzz target use it.
+// for a good one). Never throws, whatever the text; the stores and the fuzz
+// target use it.
 void parsePrefsText(const std::string& text, const PrefsKeySet& known, PrefsValues& values, std::string& problem);
+
+// The text a store saves: the values of the `known` keys only.
+std::string serializePrefsText(const PrefsValues& values, const PrefsKeySet& known);
 
 // $XDG_DATA_HOME/skyshaft/prefs.json, else ~/.local/share/skyshaft/prefs.json.
 std::filesystem::path defaultPrefsPath();

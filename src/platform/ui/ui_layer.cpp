@@ -11,6 +11,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_system.h"
 #include "platform/render/sprites.h"
+#include "platform/ui/ui_slider.h"
 #include "platform/ui/ui_text.h"
 
 namespace sky {
@@ -52,6 +53,8 @@ UiBox place(const UiRect& r, const UiBox& parent, Vec3 local) {
     const Anchor* a = &kAnchors[r.anchor.index >= 0 && r.anchor.index < kAnchorCount ? r.anchor.index : 4];
     float ax0 = parent.x + parent.w * a->minX, ax1 = parent.x + parent.w * a->maxX;
     float ay0 = parent.y + parent.h * a->minY, ay1 = parent.y + parent.h * a->maxY;
+    if (r.anchorX >= 0) ax0 = ax1 = parent.x + parent.w * r.anchorX;
+    if (r.anchorY >= 0) ay0 = ay1 = parent.y + parent.h * r.anchorY;
     float w = std::max(0.f, (ax1 - ax0) + r.width), h = std::max(0.f, (ay1 - ay0) + r.height);
     float pvx = r.pivotX >= 0 ? r.pivotX : a->pivotX, pvy = r.pivotY >= 0 ? r.pivotY : a->pivotY;
     float px = ax0 + (ax1 - ax0) * a->pivotX + r.x + r.offsetX + local.x;
@@ -61,8 +64,8 @@ UiBox place(const UiRect& r, const UiBox& parent, Vec3 local) {
 
 // What a component is to the layout, worked out once per class: the layout runs
 // for every hit test, several times a frame, over every component of the UI.
-enum Role : uint8_t { kRect = 1, kImage = 2, kText = 4, kButton = 8, kWorldText = 16 };
-constexpr uint8_t kElement = kImage | kText | kButton | kWorldText;
+enum Role : uint8_t { kRect = 1, kImage = 2, kText = 4, kButton = 8, kWorldText = 16, kSlider = 32 };
+constexpr uint8_t kElement = kImage | kText | kButton | kWorldText | kSlider;
 
 uint8_t roleOf(Component* c) {
     // A small table by the class's type record, as componentAs keeps.
@@ -76,7 +79,7 @@ uint8_t roleOf(Component* c) {
     if (k.type != type)
         k = {type, uint8_t((dynamic_cast<UiRect*>(c) ? kRect : 0) | (dynamic_cast<UiImage*>(c) ? kImage : 0) |
                            (dynamic_cast<UiText*>(c) ? kText : 0) | (dynamic_cast<UiButton*>(c) ? kButton : 0) |
-                           (dynamic_cast<UiWorldText*>(c) ? kWorldText : 0))};
+                           (dynamic_cast<UiWorldText*>(c) ? kWorldText : 0) | (dynamic_cast<UiSlider*>(c) ? kSlider : 0))};
     return k.role;
 }
 
@@ -137,11 +140,18 @@ UiButton* buttonOf(Component* hit) {
     return nullptr;
 }
 
+UiSlider* sliderOf(Component* hit) {
+    for (GameObject* o = hit ? hit->gameObject() : nullptr; o; o = o->parent())
+        if (auto* s = o->getComponent<UiSlider>()) return s;
+    return nullptr;
+}
+
 bool catches(const UiPlaced& p) {
     if (p.opacity <= 0.001f) return false;
     uint8_t role = roleOf(p.element);
     if (role & kImage) return static_cast<UiImage*>(p.element)->catchTouches;
     if (role & kButton) return static_cast<UiButton*>(p.element)->interactable;
+    if (role & kSlider) return static_cast<UiSlider*>(p.element)->interactable;
     return false;
 }
 
@@ -183,6 +193,8 @@ void UiRect::define(Kind<UiRect>& f) {
         .field("height", &UiRect::height)
         .field("pivotX", &UiRect::pivotX)
         .field("pivotY", &UiRect::pivotY)
+        .field("anchorX", &UiRect::anchorX)
+        .field("anchorY", &UiRect::anchorY)
         .field("opacity", &UiRect::opacity).range(0, 1)
         .field("offsetX", &UiRect::offsetX)
         .field("offsetY", &UiRect::offsetY)
@@ -326,10 +338,13 @@ void UiLayer::touchesRead() {
     for (int i = 0; i < in.touchCount(); ++i) {
         const input::Touch& t = in.touch(i);
         if (t.phase == input::TouchPhase::Began) {
-            UiButton* b = buttonOf(hitAt(t.x, t.y));
+            Component* hit = hitAt(t.x, t.y);
+            UiButton* b = buttonOf(hit);
             if (b && b->interactable) b->pressedFinger_ = t.fingerId;
-            continue;
+            if (UiSlider* s = sliderOf(hit); s && s->interactable && !b) s->finger_ = t.fingerId;
         }
+        slide(t.fingerId, t.x, t.phase);
+        if (t.phase == input::TouchPhase::Began) continue;
         if (t.phase != input::TouchPhase::Ended && t.phase != input::TouchPhase::Cancelled) continue;
         // Copy: a click may destroy buttons (a scene change, a pop-up).
         std::vector<UiButton*> pressed;
@@ -343,6 +358,21 @@ void UiLayer::touchesRead() {
                 b->click();
                 break;
             }
+    }
+}
+
+void UiLayer::slide(int finger, float x, input::TouchPhase phase) {
+    const bool lifted = phase == input::TouchPhase::Ended || phase == input::TouchPhase::Cancelled;
+    // Copy: a listener may close the panel the slider is on.
+    std::vector<UiSlider*> held;
+    for (UiSlider* s : engine_.each<UiSlider>())
+        if (s->finger_ == finger) held.push_back(s);
+    for (UiSlider* s : held) {
+        UiBox box;
+        if (phase != input::TouchPhase::Cancelled && s->isActiveAndEnabled() && s->interactable &&
+            boxOf(*s->gameObject(), box))
+            s->follow(x, box);
+        if (lifted) s->finger_ = -1;
     }
 }
 

@@ -114,6 +114,26 @@ void Engine::warn(std::string_view what) {
 
 // ---------------------------------------------------------------- the frame
 
+// Whether an object is active in the hierarchy, for a walk over the live
+// components: an object's components come one after another, so its answer is
+// kept for the next of them while nothing has been switched, moved or made since
+// (a tick may switch its own object off, and then its later components must not run).
+struct Engine::ActiveLookup {
+    const Engine& e;
+    const GameObject* object = nullptr;
+    uint64_t changes = 0;
+    bool active = false;
+    explicit ActiveLookup(const Engine& engine) : e(engine) {}
+    bool operator()(const GameObject* o) {
+        if (o != object || changes != e.hierarchyChanges_) {
+            object = o;
+            changes = e.hierarchyChanges_;
+            active = o->activeInHierarchy();
+        }
+        return active;
+    }
+};
+
 void Engine::frame(float dt) {
     ++frames_;
     // 1. a scene load asked for during the previous frame
@@ -144,9 +164,10 @@ void Engine::frame(float dt) {
         keepStepPoses(false);
         delta_ = kFixedStep;
         size_t n = live_.items.size();
+        ActiveLookup active(*this);
         for (size_t i = 0; i < n; ++i) {
             Component* c = live_.items[i].c;
-            if (c && c->started_ && c->enabled && c->gameObject()->activeInHierarchy()) c->fixedUpdate();
+            if (c && c->started_ && c->enabled && active(c->gameObject())) c->fixedUpdate();
         }
         forEachSystem([&](EngineSystem* s) { s->physicsStep(*this, kFixedStep); });
         keepStepPoses(true);
@@ -154,9 +175,10 @@ void Engine::frame(float dt) {
     delta_ = dt;
     // 6. frame ticks
     size_t n = live_.items.size();
+    ActiveLookup active(*this);
     for (size_t i = 0; i < n; ++i) {
         Component* c = live_.items[i].c;
-        if (c && c->started_ && c->enabled && c->gameObject()->activeInHierarchy()) c->update();
+        if (c && c->started_ && c->enabled && active(c->gameObject())) c->update();
     }
     // 7. timed routines whose waits are over
     routines_.resumeReady(time_);
@@ -216,6 +238,7 @@ void Engine::post(std::function<void()> fn) {
 // ---------------------------------------------------------------- objects
 
 GameObject* Engine::allocate(std::string name, GameObject* parent, bool prototype) {
+    ++hierarchyChanges_;
     uint32_t idx;
     if (!free_.empty()) {
         idx = free_.back();
@@ -396,6 +419,7 @@ Template Engine::findTemplate(std::string_view name) const {
 }
 
 void Engine::removeNow(GameObject* o) {
+    ++hierarchyChanges_;
     // Children first, so a parent's hooks still see a consistent tree above them.
     auto kids = o->children_;
     for (auto& k : kids)

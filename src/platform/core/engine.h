@@ -225,6 +225,11 @@ private:
     uint64_t nextId_ = 1;
     uint64_t frames_ = 0;
     uint64_t steps_ = 0;
+    // Counts every change that may change which objects are active in the
+    // hierarchy (an object switched, moved under another, made): the tick loops
+    // keep an object's answer for its next components only while it stands.
+    uint64_t hierarchyChanges_ = 0;
+    struct ActiveLookup;
     double time_ = 0;
     double physicsAccum_ = 0;
     float delta_ = 0;

@@ -22,6 +22,7 @@ void GameObject::setActive(bool on) {
     if (active_ == on) return;
     bool was = activeInHierarchy();
     active_ = on;
+    ++engine_->hierarchyChanges_;
     if (prototype_) return;
     if (was && !activeInHierarchy()) engine_->deactivated(this);
     // Components of an object created inactive get their creation hook when it
@@ -89,6 +90,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
     Vec3 ws = lossyScale();
     if (GameObject* old = parent_.get()) std::erase(old->children_, ref_);
     parent_ = p ? p->ref_ : ObjRef{};
+    ++engine_->hierarchyChanges_;
     if (p) p->children_.push_back(ref_);
     if (keepWorld) {
         setPosition(wp);

@@ -273,8 +273,16 @@ std::vector<UiPlaced> UiLayer::layout() const {
     UiBox canvas{0, 0, float(scr.width) / k, float(scr.height) / k};
     // The roots of every tree that holds an element, walked from the top.
     std::vector<GameObject*> roots;
+    // Elements come in families (the bars under one layer, a panel's labels):
+    // siblings share their parent's root, found once for them.
+    const GameObject* lastParent = nullptr;
+    GameObject* lastRoot = nullptr;
     auto addRoot = [&](Component* c) {
-        GameObject* r = c->gameObject()->root();
+        GameObject* o = c->gameObject();
+        GameObject* parent = o->parent();
+        GameObject* r = parent && parent == lastParent ? lastRoot : o->root();
+        lastParent = parent;
+        lastRoot = r;
         if (std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
     };
     for (UiImage* c : e.each<UiImage>()) addRoot(c);

@@ -41,17 +41,18 @@ public:
     void PPon() { pp = true; }
     void PPoff() { pp = false; }
 
-    void shootSound();
-    void enemyShootSound() { play(enemyShoot, 0.25f); }
-    void explodeSound() { play(explode, 0.25f); }
-    void playHit() { play(hit, 0.25f); }
-    void playPowerUp() { play(powerUp, 0.25f); }
-    void playButtonSound() { play(btn, 1.f); }
+    // `x` is where on the field the sound happens: effects are panned by it.
+    void shootSound(float x = 0);
+    void enemyShootSound(float x = 0) { play(enemyShoot, 0.25f, x); }
+    void explodeSound(float x = 0) { play(explode, 0.25f, x); }
+    void playHit(float x = 0) { play(hit, 0.25f, x); }
+    void playPowerUp(float x = 0) { play(powerUp, 0.25f, x); }
+    void playButtonSound() { play(btn, 1.f, 0); }
     void toggleSound();
     void toggleMusic();
 
 private:
-    void play(const AudioClip& c, float volumeScale);
+    void play(const AudioClip& c, float volumeScale, float x);
 };
 
 }  // namespace sky

@@ -41,7 +41,7 @@ TEST(AudioDevice, EffectsAndMusicReachTheDevice) {
         auto dev = sdl::SdlAudio::open(book, error);
         ASSERT_NE(dev, nullptr) << error;
         dev->setMusicOn(false);
-        dev->playOneShot("beep", 1);
+        dev->playOneShot("beep", 1, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         dev->setEffectsOn(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));

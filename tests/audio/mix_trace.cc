@@ -19,12 +19,14 @@
 namespace {
 
 constexpr int kRate = 48000;
+// The effects source's panning, as the game's scenes set it (AudioSource).
+constexpr float kPanField = 6, kPanWidth = 0.6f;
 
 struct Play {
     double t = 0;
     std::string clip;
     float volume = 1;
-    float x = 0;  // where on the field it sounded (0: the middle, or no place)
+    float pan = 0;  // between the speakers, as the game's effects source places it
     bool music = false;
 };
 
@@ -53,7 +55,7 @@ std::vector<Play> readTrace(const char* path) {
         if (field(line, "t", v)) p.t = std::stod(v);
         if (field(line, "clip", v)) p.clip = v;
         if (field(line, "volume", v)) p.volume = std::stof(v);
-        if (field(line, "x", v)) p.x = std::stof(v);
+        if (field(line, "x", v)) p.pan = std::clamp(std::stof(v) / kPanField, -1.f, 1.f) * kPanWidth;
         p.music = line.find("\"loop\":true") != std::string::npos;
         out.push_back(p);
     }
@@ -76,7 +78,7 @@ double channelRms(const std::vector<float>& s, int channel) {
     return std::sqrt(sum / double(std::max<size_t>(1, s.size() / 2)));
 }
 
-std::vector<float> samplesOf(const sky::audio::Clip& c) { return c.samples; }
+std::vector<float> samplesOf(const sky::audio::Clip& c) { return c.render(); }
 
 // Energy spectrum of a mono signal by a plain radix-2 FFT (zero-padded).
 std::vector<double> powerSpectrum(const std::vector<float>& s, size_t& n) {
@@ -178,7 +180,7 @@ int main(int argc, char** argv) {
             const Play& p = plays[next];
             for (auto* m : {&all, &fx, &music}) {
                 if (p.music) m->playMusic(p.clip);
-                else m->playOneShot(p.clip, p.volume);
+                else m->playOneShot(p.clip, p.volume, sky::audio::Pan::of(p.pan));
             }
         }
         all.mix(block.data(), kBlock);
@@ -202,6 +204,16 @@ int main(int argc, char** argv) {
                 db(rms(mixFx, 0, frames)) - db(rms(mixMusic, 0, frames)));
     std::printf("peak: %.3f (%.1f dBFS); %.3f%% of samples past 0.8, %zu at full scale\n", double(peak), db(peak),
                 100.0 * double(bent) / double(mixAll.size()), full);
+    const auto& lim = all.limiterStats();
+    std::printf("limiter: turned %.3f%% of frames down, by %.1f dB at the most\n",
+                100.0 * double(lim.framesLimited) / double(frames), -db(lim.deepest));
+    size_t bytes = 0;
+    for (const auto& [name, clip] : clips) bytes += clip->bytes();
+    for (const auto& [name, clip] : clips)
+        if (!clip->sections.empty())
+            std::printf("music '%s': a %.1f s loop of %zu sections (%zu distinct), %.2f MB; all clips %.2f MB\n",
+                        name.c_str(), double(clip->frames()) / kRate, clip->order.size(), clip->sections.size(),
+                        double(clip->bytes()) / 1e6, double(bytes) / 1e6);
     // Loudness over time: RMS of each 3 s stretch once the game is under way.
     std::vector<double> windows;
     const size_t w = 3 * kRate;

@@ -63,7 +63,7 @@ TEST(GameSounds, EveryClipTheGameUsesIsThereWithAFittingLengthAndLevel) {
         SCOPED_TRACE(u.name);
         auto it = gameClips().find(u.name);
         ASSERT_NE(it, gameClips().end());
-        const auto& s = it->second->samples;
+        const auto s = it->second->render();
         float seconds = float(s.size()) / kRate;
         EXPECT_GE(seconds, u.minSeconds);
         EXPECT_LE(seconds, u.maxSeconds);
@@ -81,13 +81,13 @@ TEST(GameSounds, EveryClipTheGameUsesIsThereWithAFittingLengthAndLevel) {
 // is clearly louder than the music as it plays (its RMS over the whole loop).
 TEST(GameSounds, EffectsStandAboveTheMusic) {
     const Use& music = kUses[std::size(kUses) - 1];
-    const auto& m = gameClips().at("music")->samples;
+    const auto m = gameClips().at("music")->render();
     const float musicLevel = rms(m, 0, m.size()) * heardGain(music);
     ASSERT_GT(musicLevel, 0.f);
     for (const Use& u : kUses) {
         if (std::string(u.name) == "music") continue;
         SCOPED_TRACE(u.name);
-        const auto& s = gameClips().at(u.name)->samples;
+        const auto s = gameClips().at(u.name)->render();
         const float onset = rms(s, 0, size_t(0.06 * kRate)) * heardGain(u);
         EXPECT_GT(20 * std::log10(onset / musicLevel), 4.f) << "drowned by the music";
     }
@@ -96,14 +96,14 @@ TEST(GameSounds, EffectsStandAboveTheMusic) {
 TEST(GameSounds, EffectsFadeOutToSilenceWithoutAClick) {
     for (const char* name : {"shot", "hit", "explosion", "powerup", "enemyShot", "click"}) {
         SCOPED_TRACE(name);
-        const auto& s = gameClips().at(name)->samples;
+        const auto s = gameClips().at(name)->render();
         EXPECT_LT(std::abs(s.back()), 0.01f);
         EXPECT_LT(rms(s, s.size() * 9 / 10, s.size()), rms(s, 0, s.size() / 4) * 0.5f) << "should decay";
     }
 }
 
 TEST(GameSounds, MusicLoopsWithoutAJumpAndKeepsPlayingThroughout) {
-    const auto& s = gameClips().at("music")->samples;
+    const auto s = gameClips().at("music")->render();
     // The step from the last sample to the first is no bigger than steps inside.
     float worstInside = 0;
     for (size_t i = 1; i < s.size(); ++i) worstInside = std::max(worstInside, std::abs(s[i] - s[i - 1]));
@@ -114,7 +114,7 @@ TEST(GameSounds, MusicLoopsWithoutAJumpAndKeepsPlayingThroughout) {
 
 TEST(GameSounds, SynthesisIsDeterministic) {
     ClipBank again = synthesizeAll(gameBook(), kRate);
-    for (const auto& [name, clip] : gameClips()) EXPECT_EQ(clip->samples, again.at(name)->samples) << name;
+    for (const auto& [name, clip] : gameClips()) EXPECT_EQ(clip->render(), again.at(name)->render()) << name;
 }
 
 TEST(Synth, NoteNames) {
@@ -146,6 +146,35 @@ TEST(Synth, PitchSweepsFromStartToEndFrequency) {
     size_t win = kRate / 100;  // 10 ms: 40 crossings at 2000 Hz, 5 at 250 Hz
     EXPECT_NEAR(crossings(0, win), 40, 3);
     EXPECT_NEAR(crossings(size_t(0.19 * kRate) - win, size_t(0.19 * kRate)), 5.4, 2);
+}
+
+// A piece of sections costs its distinct sections once, plays them all in order,
+// and a note held to a section's end rings on into the next one.
+TEST(Synth, MusicInSectionsKeepsEachOnceAndRingsAcrossTheirJoins) {
+    MusicRecipe m;
+    m.bpm = 240;  // a step is 1/16 s
+    m.stepsPerBeat = 4;
+    Track t;
+    t.instrument.wave = Wave::Triangle;
+    t.instrument.decay = 0;
+    t.instrument.sustain = 1;
+    t.instrument.release = 0.05f;
+    t.gateSteps = 1;
+    m.tracks = {t};
+    m.sections = {{"low", {{"A3", "-", "-", "-"}}}, {"rest", {{".", ".", ".", "."}}}};
+    m.order = {0, 1, 1, 1};
+    m.peak = 0.5f;
+    const Clip loop = renderMusic(m, kRate);
+    const size_t section = kRate / 4;
+    EXPECT_EQ(loop.frames(), 4 * section);
+    EXPECT_LT(loop.bytes(), 2 * 2 * section + kRate / 10) << "two sections kept, not four";
+    const auto s = loop.render();
+    ASSERT_EQ(s.size(), 4 * section);
+    EXPECT_NEAR(peak(s), 0.5f, 0.001f) << "the loop's loudest moment stands at its peak";
+    // The held note's release sounds at the start of the silent section after it,
+    // and is over before that section ends.
+    EXPECT_GT(rms(s, section, section + kRate / 100), 0.05f);
+    EXPECT_EQ(peak({s.begin() + std::ptrdiff_t(section + kRate / 10), s.end()}), 0.f);
 }
 
 TEST(Synth, LayersStartAtTheirDelay) {

@@ -13,7 +13,7 @@ namespace sky::test {
 struct RecordingAudio final : audio::AudioOut {
     std::vector<std::string> played;
     bool effectsOn = true, musicOn = true;
-    void playOneShot(std::string_view c, float) override { played.push_back(std::string(c)); }
+    void playOneShot(std::string_view c, float, float) override { played.push_back(std::string(c)); }
     void playMusic(std::string_view c) override { played.push_back("music:" + std::string(c)); }
     void setEffectsOn(bool on) override { effectsOn = on; }
     void setMusicOn(bool on) override { musicOn = on; }

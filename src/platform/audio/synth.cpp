@@ -67,9 +67,9 @@ struct LowPass {
     }
 };
 
-// Adds one layer into `out` starting at sample `offset`; indices past the end wrap
-// around when `wrap` is set (the music loop), otherwise the buffer is long enough.
-void renderLayer(const Layer& l, int rate, std::vector<float>& out, size_t offset, bool wrap, float gain) {
+// Adds one layer into `out` starting at sample `offset`; what would run past the
+// end of `out` is left out.
+void renderLayer(const Layer& l, int rate, std::vector<float>& out, size_t offset, float gain) {
     const double length = l.gate + std::max(0.f, l.release);
     const auto samples = size_t(std::ceil(length * rate));
     Noise noise{l.seed ? l.seed : 1};
@@ -119,9 +119,9 @@ void renderLayer(const Layer& l, int rate, std::vector<float>& out, size_t offse
             s = y;
         }
         float v = float(s) * envelope(l, t) * l.volume * gain;
-        size_t at = offset + i;
-        if (wrap) at %= out.size();
-        if (at < out.size()) out[at] += v;
+        const size_t at = offset + i;
+        if (at >= out.size()) break;
+        out[at] += v;
     }
 }
 
@@ -167,56 +167,112 @@ float noteFrequency(const std::string& name) {
 
 std::vector<float> renderClip(const ClipRecipe& r, int rate) {
     std::vector<float> out(size_t(std::ceil(clipLength(r) * rate)) + 1, 0.f);
-    for (const Layer& l : r.layers) renderLayer(l, rate, out, size_t(std::lround(l.start * rate)), false, 1);
+    for (const Layer& l : r.layers) renderLayer(l, rate, out, size_t(std::lround(l.start * rate)), 1);
     normalise(out, r.peak);
     return out;
 }
 
-std::vector<float> renderMusic(const MusicRecipe& m, int rate) {
-    size_t steps = 0;
-    for (const Track& t : m.tracks) steps = std::max(steps, t.pattern.size());
-    if (steps == 0 || m.bpm <= 0 || m.stepsPerBeat <= 0) return {};
-    const double stepSeconds = 60.0 / m.bpm / m.stepsPerBeat;
-    std::vector<float> out(size_t(std::lround(double(steps) * stepSeconds * rate)), 0.f);
-    auto stepOffset = [&](size_t step) { return size_t(std::lround(double(step) * stepSeconds * rate)); };
+namespace {
 
-    for (const Track& track : m.tracks) {
-        if (track.pattern.empty()) continue;
-        std::vector<float> dry(out.size(), 0.f);
-        // A shorter pattern repeats to fill the loop.
+size_t sectionSteps(const Section& sec) {
+    size_t steps = 0;
+    for (const auto& p : sec.patterns) steps = std::max(steps, p.size());
+    return steps;
+}
+
+// One section with what rings on past its end: its body is the first `body`
+// samples, the rest its tail, at most `tailCap` long (no section is shorter, so
+// a tail never outlasts the section it rings over).
+std::vector<float> renderSection(const MusicRecipe& m, const Section& sec, int rate, size_t tailCap, size_t& body) {
+    const size_t steps = sectionSteps(sec);
+    const double stepSeconds = 60.0 / m.bpm / m.stepsPerBeat;
+    auto stepOffset = [&](size_t step) { return size_t(std::lround(double(step) * stepSeconds * rate)); };
+    body = stepOffset(steps);
+    std::vector<float> out(body + tailCap, 0.f);
+    if (body == 0) return out;
+    std::vector<float> dry(out.size());
+    for (size_t ti = 0; ti < m.tracks.size() && ti < sec.patterns.size(); ++ti) {
+        const Track& track = m.tracks[ti];
+        const std::vector<std::string>& pattern = sec.patterns[ti];
+        if (pattern.empty()) continue;
+        std::fill(dry.begin(), dry.end(), 0.f);
+        // A shorter pattern repeats to fill the section.
         for (size_t step = 0; step < steps; ++step) {
-            const std::string& tok = track.pattern[step % track.pattern.size()];
+            const std::string& tok = pattern[step % pattern.size()];
             if (tok == "." || tok == "-") continue;
             if (!track.kit.empty()) {
                 auto hit = track.kit.find(tok);
                 if (hit == track.kit.end()) continue;
                 for (const Layer& l : hit->second.layers)
-                    renderLayer(l, rate, dry, stepOffset(step) + size_t(std::lround(l.start * rate)), true, 1);
+                    renderLayer(l, rate, dry, stepOffset(step) + size_t(std::lround(l.start * rate)), 1);
                 continue;
             }
-            int held = 1;
-            while (held < int(steps) && track.pattern[(step + size_t(held)) % track.pattern.size()] == "-") ++held;
+            // A note holds over the "-" after it, up to the section's end.
+            size_t held = 1;
+            while (step + held < steps && pattern[(step + held) % pattern.size()] == "-") ++held;
             Layer note = track.instrument;
             note.freq = noteFrequency(tok);
             if (note.freq <= 0) continue;
             if (note.freqEnd > 0) note.freqEnd = note.freq * track.instrument.freqEnd / track.instrument.freq;
-            note.gate = float(held * stepSeconds * track.gateSteps);
+            note.gate = float(double(held) * stepSeconds * track.gateSteps);
             note.seed = uint32_t(step + 1);
-            renderLayer(note, rate, dry, stepOffset(step), true, 1);
+            renderLayer(note, rate, dry, stepOffset(step), 1);
         }
-        const size_t n = dry.size();
-        const size_t delay = track.echoSteps > 0 ? stepOffset(size_t(track.echoSteps)) % n : 0;
-        for (size_t i = 0; i < n; ++i) {
+        const size_t delay = track.echoSteps > 0 ? stepOffset(size_t(track.echoSteps)) : 0;
+        for (size_t i = 0; i < out.size(); ++i) {
             float v = dry[i];
-            if (delay > 0) {
-                v += track.echoGain * dry[(i + n - delay) % n];
-                v += track.echoGain * track.echoGain * dry[(i + 2 * (n - delay)) % n];
-            }
+            if (delay > 0 && i >= delay) v += track.echoGain * dry[i - delay];
+            if (delay > 0 && i >= 2 * delay) v += track.echoGain * track.echoGain * dry[i - 2 * delay];
             out[i] += v * track.volume;
         }
     }
-    normalise(out, m.peak);
+    // The tail ends where it falls under -60 dB of the section's peak, with a
+    // short fade so a cut-off ring does not click.
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::abs(v));
+    size_t end = out.size();
+    while (end > body && std::abs(out[end - 1]) <= peak * 1e-3f) --end;
+    out.resize(end);
+    const size_t fade = std::min(end - body, size_t(rate / 200));
+    for (size_t i = 0; i < fade; ++i) out[end - 1 - i] *= float(i) / float(fade);
     return out;
+}
+
+}  // namespace
+
+Clip renderMusic(const MusicRecipe& m, int rate) {
+    Clip loop;
+    if (m.sections.empty() || m.order.empty() || m.bpm <= 0 || m.stepsPerBeat <= 0) return loop;
+    const double stepSeconds = 60.0 / m.bpm / m.stepsPerBeat;
+    size_t tailCap = size_t(2 * rate);
+    for (const Section& sec : m.sections)
+        tailCap = std::min(tailCap, size_t(std::lround(double(sectionSteps(sec)) * stepSeconds * rate)));
+    std::vector<Clip> sections;
+    for (const Section& sec : m.sections) {
+        // One section's floats at a time: only the 16-bit copy stays.
+        size_t body = 0;
+        std::vector<float> f = renderSection(m, sec, rate, tailCap, body);
+        sections.push_back(Clip::fromFloats(f, body));
+    }
+    // The loudest moment of the whole loop, tails over the sections that follow
+    // them, sets the level of all of it.
+    float peak = 0;
+    for (size_t e = 0; e < m.order.size(); ++e) {
+        const Clip& c = sections[m.order[e]];
+        const Clip& before = sections[m.order[(e + m.order.size() - 1) % m.order.size()]];
+        for (size_t i = 0; i < c.samples.size(); ++i) {
+            float v = float(c.samples[i]) * c.scale;
+            if (i < before.tail.size()) v += float(before.tail[i]) * before.scale;
+            peak = std::max(peak, std::abs(v));
+        }
+    }
+    if (peak <= 0) return loop;
+    for (Clip& c : sections) {
+        c.scale *= m.peak / peak;
+        loop.sections.push_back(std::make_shared<const Clip>(std::move(c)));
+    }
+    for (size_t i : m.order) loop.order.push_back(uint32_t(i));
+    return loop;
 }
 
 }  // namespace sky::audio

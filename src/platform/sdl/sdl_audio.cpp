@@ -84,15 +84,15 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::stri
 
 void SdlAudio::synthesize(audio::SoundBook book) {
     const int rate = mixer_->sampleRate();
-    auto deliver = [&](const std::string& name, std::vector<float> samples) {
-        auto clip = std::make_shared<const audio::Clip>(audio::Clip{std::move(samples)});
+    auto deliver = [&](const std::string& name, audio::Clip c) {
+        auto clip = std::make_shared<const audio::Clip>(std::move(c));
         SDL_LockAudioDevice(device_);
         mixer_->addClip(name, std::move(clip));
         SDL_UnlockAudioDevice(device_);
     };
     for (const auto& [name, recipe] : book.clips) {
         if (stop_) return;
-        deliver(name, audio::renderClip(recipe, rate));
+        deliver(name, audio::Clip::fromFloats(audio::renderClip(recipe, rate)));
     }
     for (const auto& [name, recipe] : book.music) {
         if (stop_) return;
@@ -117,9 +117,9 @@ void SdlAudio::callback(void* self, unsigned char* stream, int bytes) {
 
 int SdlAudio::sampleRate() const { return mixer_->sampleRate(); }
 
-void SdlAudio::playOneShot(std::string_view clip, float volume) {
+void SdlAudio::playOneShot(std::string_view clip, float volume, float pan) {
     SDL_LockAudioDevice(device_);
-    mixer_->playOneShot(clip, volume);
+    mixer_->playOneShot(clip, volume, audio::Pan::of(pan));
     SDL_UnlockAudioDevice(device_);
 }
 

@@ -7,7 +7,6 @@
 //   build/mix_trace data/sounds.json /tmp/t.jsonl [mix.wav]
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/audio/sound_book.h"
+#include "spectrum.h"
 
 namespace {
 
@@ -80,51 +80,11 @@ double channelRms(const std::vector<float>& s, int channel) {
 
 std::vector<float> samplesOf(const sky::audio::Clip& c) { return c.render(); }
 
-// Energy spectrum of a mono signal by a plain radix-2 FFT (zero-padded).
-std::vector<double> powerSpectrum(const std::vector<float>& s, size_t& n) {
-    n = 1;
-    while (n < s.size()) n <<= 1;
-    std::vector<std::complex<double>> a(n);
-    for (size_t i = 0; i < s.size(); ++i) a[i] = s[i];
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const double ang = -2 * 3.141592653589793 / double(len);
-        const std::complex<double> w(std::cos(ang), std::sin(ang));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk(1);
-            for (size_t k = 0; k < len / 2; ++k) {
-                auto u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                wk *= w;
-            }
-        }
-    }
-    std::vector<double> p(n / 2);
-    for (size_t i = 0; i < n / 2; ++i) p[i] = std::norm(a[i]);
-    return p;
-}
-
 // Shares of a clip's energy in the bands a phone speaker does and does not carry.
 void printBands(const char* name, const std::vector<float>& s) {
-    size_t n = 0;
-    const std::vector<double> p = powerSpectrum(s, n);
-    const double edges[] = {0, 150, 300, 2000, 6000, 1e9};
-    double band[5] = {}, total = 0;
-    for (size_t i = 1; i < p.size(); ++i) {
-        double hz = double(i) * kRate / double(n);
-        for (int b = 0; b < 5; ++b)
-            if (hz >= edges[b] && hz < edges[b + 1]) band[b] += p[i];
-        total += p[i];
-    }
+    const std::vector<double> b = sky::audio::test::bandShares(s, kRate, {0, 150, 300, 2000, 6000, 1e9});
     std::printf("  %-10s energy by band: <150 Hz %4.1f%%, 150-300 %4.1f%%, 300-2k %4.1f%%, 2k-6k %4.1f%%, >6k %4.1f%%\n",
-                name, 100 * band[0] / total, 100 * band[1] / total, 100 * band[2] / total, 100 * band[3] / total,
-                100 * band[4] / total);
+                name, 100 * b[0], 100 * b[1], 100 * b[2], 100 * b[3], 100 * b[4]);
 }
 
 // Time from a clip's start to its loudest sample, and the frequency its first

@@ -127,15 +127,30 @@ TEST_F(MixerTest, UnknownClipsPlayNothing) {
 }
 
 TEST_F(MixerTest, WhenAllVoicesAreBusyTheOneNearestItsEndGivesWay) {
+    mixer.addClip("c", constant(0.3f, 100));
+    mixer.addClip("d", constant(0.05f, 100));
     mixer.playOneShot("a", 1);        // 100 samples
     left(60);                         // a has 40 left
-    mixer.playOneShot("a", 1);        // 100 left
-    mixer.playOneShot("a", 1);        // 100 left
-    mixer.playOneShot("b", 1);        // takes the first a's voice
+    mixer.playOneShot("c", 1);        // 100 left
+    mixer.playOneShot("d", 1);        // 100 left
+    mixer.playOneShot("b", 1);        // takes a's voice
     EXPECT_EQ(mixer.playingVoices(), 3);
     auto out = left(60);
-    EXPECT_FLOAT_EQ(out[45], 0.1f + 0.1f + 0.2f) << "the old a would have ended at 40";
-    EXPECT_FLOAT_EQ(out[55], 0.2f);
+    EXPECT_FLOAT_EQ(out[45], 0.3f + 0.05f + 0.2f) << "a would have ended at 40";
+    EXPECT_FLOAT_EQ(out[55], 0.3f + 0.05f);
+}
+
+// One clip started twice at the same moment (one bullet killing three cubes)
+// adds its power, not its amplitude in phase; started apart, the two overlap.
+TEST_F(MixerTest, OneClipStartedTwiceAtOnceAddsItsPowerNotItsAmplitude) {
+    mixer.playOneShot("a", 1);
+    mixer.playOneShot("a", 1);
+    EXPECT_EQ(mixer.playingVoices(), 1);
+    EXPECT_NEAR(left(1)[0], 0.1f * std::sqrt(2.f), 1e-6f);
+    left(20);  // 20 ms later it is a sound of its own
+    mixer.playOneShot("a", 0.5f);
+    EXPECT_EQ(mixer.playingVoices(), 2);
+    EXPECT_NEAR(left(1)[0], 0.1f * std::sqrt(2.f) + 0.05f, 1e-6f);
 }
 
 // Effects sound from their place: louder on their own side, the same power
@@ -151,10 +166,10 @@ TEST(Pan, ConstantPowerWithTheMiddleAsMono) {
         EXPECT_NEAR(p.left * p.left + p.right * p.right, 2, 1e-4f) << c.pan;
     }
     Mixer m(1000, 3);
-    m.setClips({{"a", constant(0.1f, 10)}});
+    m.setClips({{"a", constant(0.1f, 10)}, {"a2", constant(0.1f, 10)}});
     m.setVolumes(1, 1);
     m.playOneShot("a", 1, Pan::of(-0.5f));
-    m.playOneShot("a", 1, Pan::of(0.5f));
+    m.playOneShot("a2", 1, Pan::of(0.5f));
     std::vector<float> st(4);
     m.mix(st.data(), 2);
     EXPECT_NEAR(st[0], 0.1f * (1.30656f + 0.54120f), 1e-5f) << "two sounds placed apart fill both sides alike";
@@ -173,7 +188,7 @@ TEST(Limiter, HoldsThePileUnderTheCeilingAndLetsTheLevelBack) {
     m.mix(st.data(), 100);
     for (float v : st) EXPECT_FLOAT_EQ(v, 0.2f) << "under the ceiling nothing is touched";
     EXPECT_EQ(m.limiterStats().framesLimited, 0u);
-    for (int i = 0; i < 6; ++i) m.playOneShot("loud", 1, Pan::of(0.3f));  // 3.2 before the limiter
+    m.playOneShot("loud", 6, Pan::of(0.3f));  // 3 and more before the limiter
     m.mix(st.data(), 100);
     for (float v : st) EXPECT_LE(std::abs(v), Mixer::kCeiling + 1e-6f);
     EXPECT_NEAR(std::max(st[0], st[1]), Mixer::kCeiling, 1e-5f) << "turned down to the ceiling, not further";

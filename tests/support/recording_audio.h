@@ -1,7 +1,7 @@
 #pragma once
 // A sound output that remembers what reached it, for tests that check what a
 // player would hear: one-shots by clip name, music as "music:NAME", and the
-// effects and music switches.
+// effects and music switches, and where each one-shot was placed.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +12,12 @@ namespace sky::test {
 
 struct RecordingAudio final : audio::AudioOut {
     std::vector<std::string> played;
+    std::vector<float> pans;  // each one-shot's place between the speakers
     bool effectsOn = true, musicOn = true;
-    void playOneShot(std::string_view c, float, float) override { played.push_back(std::string(c)); }
+    void playOneShot(std::string_view c, float, float pan) override {
+        played.push_back(std::string(c));
+        pans.push_back(pan);
+    }
     void playMusic(std::string_view c) override { played.push_back("music:" + std::string(c)); }
     void setEffectsOn(bool on) override { effectsOn = on; }
     void setMusicOn(bool on) override { musicOn = on; }

@@ -112,6 +112,18 @@ void Mixer::playOneShot(std::string_view name, float volume, Pan pan) {
         return;
     }
     if (it == clips_.end() || it->second->samples.empty()) return;
+    // The same clip started again at the same moment (three cubes dying to one
+    // bullet) would add up in phase, twice as loud per doubling: it joins the
+    // voice already there, adding its power instead, as sounds from separate
+    // places would.
+    for (Voice& v : voices_) {
+        if (v.clip != it->second || v.pos > size_t(rate_ / 100)) continue;
+        const float l = v.gain * v.pan.left, r = v.gain * v.pan.right;
+        v.pan = {std::sqrt(l * l + volume * volume * pan.left * pan.left),
+                 std::sqrt(r * r + volume * volume * pan.right * pan.right)};
+        v.gain = 1;
+        return;
+    }
     Voice* slot = nullptr;
     for (Voice& v : voices_) {
         if (!v.clip) {

@@ -120,9 +120,10 @@ Layer readLayer(const json& j, const std::string& where, bool pitched = true) {
 
 ClipRecipe readClip(const json& j, const std::string& where) {
     objectAt(j, where);
-    onlyKnownKeys(j, where, {"layers", "peak"});
+    onlyKnownKeys(j, where, {"layers", "peak", "drive"});
     ClipRecipe c;
     if (j.contains("peak")) c.peak = number(j["peak"], where + ".peak", 0.01f, 1);
+    if (j.contains("drive")) c.drive = number(j["drive"], where + ".drive", 0, 20);
     if (!j.contains("layers") || !j["layers"].is_array() || j["layers"].empty())
         fail(where + ".layers", "must be a non-empty array");
     if (j["layers"].size() > kMaxLayers) fail(where + ".layers", "has more than " + std::to_string(kMaxLayers) + " layers");

@@ -168,6 +168,11 @@ float noteFrequency(const std::string& name) {
 std::vector<float> renderClip(const ClipRecipe& r, int rate) {
     std::vector<float> out(size_t(std::ceil(clipLength(r) * rate)) + 1, 0.f);
     for (const Layer& l : r.layers) renderLayer(l, rate, out, size_t(std::lround(l.start * rate)), 1);
+    if (r.drive > 0) {
+        normalise(out, 1);
+        const float full = std::tanh(r.drive);
+        for (float& v : out) v = std::tanh(r.drive * v) / full;
+    }
     normalise(out, r.peak);
     return out;
 }

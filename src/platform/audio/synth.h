@@ -37,6 +37,9 @@ struct Layer {
 struct ClipRecipe {
     std::vector<Layer> layers;
     float peak = 0.8f;  // the finished clip is scaled so its loudest sample is this
+    // Saturation of the summed layers (0: none): the quieter parts come up toward
+    // the peak, so a short effect sounds fuller and louder without peaking higher.
+    float drive = 0;
 };
 
 // A track of the music: a melodic instrument playing notes, or a drum kit playing

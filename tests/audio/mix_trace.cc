@@ -99,9 +99,10 @@ void printShape(const char* name, const std::vector<float>& s) {
     // Onset: time until the level first reaches half the peak.
     size_t half = 0;
     while (half < s.size() && std::abs(s[half]) < 0.5f * std::abs(s[at])) ++half;
-    std::printf("  %-10s %.0f ms long, half level after %.1f ms, peak after %.1f ms, ~%.0f Hz in its first 40 ms\n",
+    std::printf("  %-10s %.0f ms long, half level after %.1f ms, peak after %.1f ms, ~%.0f Hz in its first 40 ms,"
+                " brightness (centroid) %.0f Hz\n",
                 name, 1000.0 * double(s.size()) / kRate, 1000.0 * double(half) / kRate,
-                1000.0 * double(at) / kRate, crossings / 2.0 / (double(win) / kRate));
+                1000.0 * double(at) / kRate, crossings / 2.0 / (double(win) / kRate), sky::audio::test::centroid(s, kRate));
 }
 
 void put(std::ofstream& f, uint32_t v, int bytes) { f.write(reinterpret_cast<const char*>(&v), bytes); }

@@ -8,7 +8,8 @@ namespace sky::audio {
 namespace {
 
 int16_t quantise(float v, float inverseScale) {
-    return int16_t(std::clamp(std::lround(v * inverseScale), -32767l, 32767l));
+    const float x = std::clamp(v * inverseScale, -32767.f, 32767.f);
+    return int16_t(x + (x < 0 ? -0.5f : 0.5f));  // to the nearest step
 }
 
 // The section of a loop that its `entry` plays (a clip without sections is its

@@ -19,32 +19,67 @@ struct Noise {
     }
 };
 
-float envelope(const Layer& l, double t) {
-    double level;
-    if (t < l.attack) {
-        level = l.attack > 0 ? t / l.attack : 1;
-    } else {
-        double d = t - l.attack;
-        level = l.decay > 0 ? l.sustain + (1 - l.sustain) * std::exp(-5 * d / l.decay) : l.sustain;
-        if (t >= l.gate) {
-            // Release from wherever the envelope stood at the gate.
-            double atGate = l.gate < l.attack ? (l.attack > 0 ? l.gate / l.attack : 1)
-                            : l.decay > 0 ? l.sustain + (1 - l.sustain) * std::exp(-5 * (l.gate - l.attack) / l.decay)
-                                          : l.sustain;
-            double r = t - l.gate;
-            if (l.release <= 0 || r >= l.release) return 0;
-            // Exponential fall, bent to reach exactly zero at the end: no click.
-            level = atGate * (std::exp(-5 * r / l.release) - std::exp(-5.0)) / (1 - std::exp(-5.0));
-        }
-    }
-    return float(level);
-}
+// The layer's envelope, sample by sample: a linear attack, an exponential decay
+// toward the sustain level, and from the gate an exponential release bent to reach
+// exactly zero at its end (no click). Each fall is one multiplication a sample,
+// not an exp: the music's thousands of notes are made on a worker while the game
+// runs, and in the browser before its first frame.
+struct Envelope {
+    const Layer& l;
+    int rate;
+    double decayLeft = 1, decayStep = 0;      // exp(-5 d / decay) and its factor a sample
+    double releaseLeft = 1, releaseStep = 0;  // exp(-5 r / release) likewise
+    double atGate = 0;
+    size_t gateAt, attackEnd, releaseEnd;
+    static constexpr double kFloor = 0.006737946999085467;  // exp(-5)
 
-double sweep(double from, double to, double t, double time) {
-    if (to <= 0 || from <= 0 || time <= 0) return from;
-    double k = std::min(t / time, 1.0);
-    return from * std::pow(to / from, k);
-}
+    Envelope(const Layer& layer, int sampleRate) : l(layer), rate(sampleRate) {
+        auto at = [&](double seconds) { return size_t(std::ceil(std::max(0.0, seconds) * rate)); };
+        attackEnd = at(l.attack);
+        gateAt = at(l.gate);
+        releaseEnd = gateAt + at(l.release);
+        if (l.decay > 0) decayStep = std::exp(-5.0 / (double(l.decay) * rate));
+        if (l.release > 0) releaseStep = std::exp(-5.0 / (double(l.release) * rate));
+        const double g = l.gate;
+        atGate = g < l.attack ? (l.attack > 0 ? g / l.attack : 1)
+                 : l.decay > 0 ? l.sustain + (1 - l.sustain) * std::exp(-5 * (g - l.attack) / l.decay)
+                               : l.sustain;
+    }
+    // The level at sample i; called for i = 0, 1, 2, ... in turn.
+    float next(size_t i) {
+        if (i >= gateAt) {
+            if (l.release <= 0 || i >= releaseEnd) return 0;
+            const double level = atGate * (releaseLeft - kFloor) / (1 - kFloor);
+            releaseLeft *= releaseStep;
+            return float(std::max(0.0, level));
+        }
+        if (i < attackEnd) return float(l.attack > 0 ? double(i) / rate / l.attack : 1);
+        if (l.decay <= 0) return l.sustain;
+        const double level = l.sustain + (1 - l.sustain) * decayLeft;
+        decayLeft *= decayStep;
+        return float(level);
+    }
+};
+
+// A pitch (or cutoff) sliding exponentially from `from` to `to` over `samples`,
+// then holding: one multiplication a sample.
+struct Slide {
+    double value, step = 1;
+    size_t left = 0;
+    Slide(double from, double to, double seconds, int rate) : value(from) {
+        if (to <= 0 || from <= 0 || seconds <= 0) return;
+        left = size_t(std::ceil(seconds * rate));
+        step = std::pow(to / from, 1.0 / (seconds * rate));
+    }
+    double next() {
+        const double v = value;
+        if (left > 0) {
+            value *= step;
+            --left;
+        }
+        return v;
+    }
+};
 
 // Zavalishin's state-variable low-pass: stable at any cutoff, resonance optional.
 struct LowPass {
@@ -77,16 +112,34 @@ void renderLayer(const Layer& l, int rate, std::vector<float>& out, size_t offse
     LowPass lp;
     double hpPrevIn = 0, hpPrevOut = 0;
     const double hpAlpha = l.highpass > 0 ? 1 / (1 + kTwoPi * l.highpass / rate) : 0;
-    const double sweepTime = l.sweepTime > 0 ? l.sweepTime : l.gate;
+    Envelope env(l, rate);
+    Slide pitch(l.freq, l.freqEnd, l.sweepTime > 0 ? l.sweepTime : l.gate, rate);
+    Slide cutoff(l.lowpass, l.lowpassEnd, l.gate, rate);
+    const bool vibrato = l.vibratoHz > 0 && l.vibratoSemitones != 0;
+    const bool arpeggio = !l.arpeggio.empty() && l.arpeggioHz > 0;
+    // Vibrato and arpeggio change the pitch slowly next to the sample rate: their
+    // factor is worked out every 16 samples, as the filter's cutoff is.
+    double bend = 1;
+    size_t arpStep = SIZE_MAX;
+    double arpFactor = 1;
+    const float level = l.volume * gain;
     for (size_t i = 0; i < samples; ++i) {
-        double t = double(i) / rate;
-        double f = sweep(l.freq, l.freqEnd, t, sweepTime);
-        if (l.vibratoHz > 0 && l.vibratoSemitones != 0)
-            f *= std::pow(2.0, l.vibratoSemitones / 12.0 * std::sin(kTwoPi * l.vibratoHz * t));
-        if (!l.arpeggio.empty() && l.arpeggioHz > 0) {
-            size_t step = size_t(t * l.arpeggioHz) % l.arpeggio.size();
-            f *= std::pow(2.0, l.arpeggio[step] / 12.0);
+        const size_t at = offset + i;
+        if (at >= out.size()) break;
+        const double t = double(i) / rate;
+        const double slid = pitch.next(), cut = cutoff.next();
+        if (i % 16 == 0) {
+            if (vibrato) bend = std::exp2(l.vibratoSemitones / 12.0 * std::sin(kTwoPi * l.vibratoHz * t));
+            if (l.lowpass > 0) lp.set(cut, l.resonance, rate);
         }
+        if (arpeggio) {
+            const size_t step = size_t(t * l.arpeggioHz) % l.arpeggio.size();
+            if (step != arpStep) {
+                arpStep = step;
+                arpFactor = std::exp2(l.arpeggio[step] / 12.0);
+            }
+        }
+        const double f = slid * bend * arpFactor;
         double s = 0;
         switch (l.wave) {
             case Wave::Square: s = phase < l.duty ? 1 : -1; break;
@@ -107,21 +160,15 @@ void renderLayer(const Layer& l, int rate, std::vector<float>& out, size_t offse
                 break;
         }
         phase += f / rate;
-        phase -= std::floor(phase);
-        if (l.lowpass > 0) {
-            if (i % 16 == 0) lp.set(sweep(l.lowpass, l.lowpassEnd, t, l.gate), l.resonance, rate);
-            s = lp.step(s);
-        }
+        if (phase >= 1) phase -= std::floor(phase);
+        if (l.lowpass > 0) s = lp.step(s);
         if (l.highpass > 0) {
             double y = hpAlpha * (hpPrevOut + s - hpPrevIn);
             hpPrevIn = s;
             hpPrevOut = y;
             s = y;
         }
-        float v = float(s) * envelope(l, t) * l.volume * gain;
-        const size_t at = offset + i;
-        if (at >= out.size()) break;
-        out[at] += v;
+        out[at] += float(s) * env.next(i) * level;
     }
 }
 
@@ -249,7 +296,7 @@ Clip renderMusic(const MusicRecipe& m, int rate) {
     Clip loop;
     if (m.sections.empty() || m.order.empty() || m.bpm <= 0 || m.stepsPerBeat <= 0) return loop;
     const double stepSeconds = 60.0 / m.bpm / m.stepsPerBeat;
-    size_t tailCap = size_t(2 * rate);
+    size_t tailCap = size_t(1.5 * rate);
     for (const Section& sec : m.sections)
         tailCap = std::min(tailCap, size_t(std::lround(double(sectionSteps(sec)) * stepSeconds * rate)));
     std::vector<Clip> sections;

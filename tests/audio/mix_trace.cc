@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     constexpr int kBlock = 480;
     auto clips = sky::audio::synthesizeAll(book, kRate);
     // Three mixers fed alike: all of it, the effects alone, the music alone.
-    sky::audio::Mixer all(kRate), fx(kRate), music(kRate);
+    // As the device mixes: the limiter looking 1.5 ms ahead.
+    sky::audio::Mixer all(kRate, 24, 0.0015f), fx(kRate, 24, 0.0015f), music(kRate, 24, 0.0015f);
     for (auto* m : {&all, &fx, &music}) m->setClips(clips);
     all.setVolumes(book.effectsVolume, book.musicVolume);
     fx.setVolumes(book.effectsVolume, 0);

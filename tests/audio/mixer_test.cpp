@@ -204,6 +204,29 @@ TEST(Limiter, HoldsThePileUnderTheCeilingAndLetsTheLevelBack) {
     EXPECT_FLOAT_EQ(after[2 * 1400], 0.2f);
 }
 
+// Looking ahead, the limiter ramps the gain down before a loud stretch arrives
+// instead of stepping it at the first loud sample, and still never lets it pass.
+TEST(Limiter, LookingAheadItRampsDownBeforeTheLoudFrameAndNeverPassesTheCeiling) {
+    constexpr int kAhead = 8;
+    Limiter lim(1000, kAhead);
+    std::vector<float> in(2 * 60, 0.2f);
+    for (size_t f = 30; f < 40; ++f) in[2 * f] = in[2 * f + 1] = 2.67f;  // three times the ceiling
+    std::vector<float> out = in;
+    lim.process(out.data(), 60);
+    for (size_t f = 0; f < size_t(kAhead); ++f) EXPECT_EQ(out[2 * f], 0.f) << "the output comes that late";
+    float worstStep = 0;
+    for (size_t f = kAhead; f < 60; ++f) {
+        const float gain = out[2 * f] / in[2 * (f - kAhead)];
+        EXPECT_LE(out[2 * f], Limiter::kCeiling * 1.0001f) << f;
+        if (f > size_t(kAhead)) worstStep = std::max(worstStep, out[2 * (f - 1)] / in[2 * (f - 1 - kAhead)] - gain);
+    }
+    EXPECT_NEAR(out[2 * (30 + kAhead)], Limiter::kCeiling, 1e-4f) << "the loud frame at the ceiling, no lower";
+    EXPECT_LT(out[2 * (29 + kAhead)], 0.2f * 0.95f) << "already coming down before it";
+    // From 1 to a third in at most one lookahead's worth of even steps.
+    EXPECT_LE(worstStep, (1 - 1 / 3.f) / (kAhead + 1) * 1.01f);
+    EXPECT_NEAR(lim.stats().deepest, 1 / 3.f, 1e-3f);
+}
+
 // A long piece kept as a few sections: they play in their order and round
 // again, each one's tail ringing over the start of whichever comes next.
 TEST(MixerMusic, SectionsPlayInOrderWithTheirTailsOverWhatFollows) {

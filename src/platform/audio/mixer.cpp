@@ -71,10 +71,51 @@ Pan Pan::of(float pan) {
     return {std::sqrt(2.f) * std::cos(angle), std::sqrt(2.f) * std::sin(angle)};
 }
 
-Mixer::Mixer(int sampleRate, int maxVoices)
+Limiter::Limiter(int sampleRate, int lookaheadFrames)
+    : delay_(2 * size_t(std::max(0, lookaheadFrames)), 0.f),
+      needs_(size_t(std::max(0, lookaheadFrames)) + 1, 1.f),
+      mins_(needs_.size(), 1.f),
+      releaseStep_(std::exp(-1.f / (kRelease * float(std::max(1, sampleRate))))) {}
+
+void Limiter::process(float* out, size_t frames) {
+    const size_t d = delay_.size() / 2, n = needs_.size();
+    for (size_t i = 0; i < frames; ++i) {
+        const float l = out[2 * i], r = out[2 * i + 1];
+        const float peak = std::max(std::abs(l), std::abs(r));
+        const size_t slot = at_ % n;
+        needs_[slot] = peak > kCeiling ? kCeiling / peak : 1.f;
+        // The least gain any frame within the lookahead needs, and its average
+        // over the lookahead: every such window holding a loud frame asks at most
+        // its gain, so when that frame leaves the delay the average is at most
+        // its gain too, and it got there by a ramp rather than a step.
+        mins_[slot] = *std::min_element(needs_.begin(), needs_.end());
+        float sum = 0;
+        for (float m : mins_) sum += m;
+        // The release rises at so many dB a second: a small excess is over at once,
+        // a pile of explosions lets go over a few tenths of a second.
+        gain_ = std::min({sum / float(n), 1.f, gain_ / releaseStep_});
+        float outL = l, outR = r;
+        if (d > 0) {
+            const size_t k = 2 * (at_ % d);
+            outL = delay_[k];
+            outR = delay_[k + 1];
+            delay_[k] = l;
+            delay_[k + 1] = r;
+        }
+        out[2 * i] = outL * gain_;
+        out[2 * i + 1] = outR * gain_;
+        if (gain_ < 1) {
+            stats_.deepest = std::min(stats_.deepest, gain_);
+            ++stats_.framesLimited;
+        }
+        ++at_;
+    }
+}
+
+Mixer::Mixer(int sampleRate, int maxVoices, float lookaheadSeconds)
     : rate_(sampleRate),
       voices_(size_t(std::max(1, maxVoices))),
-      releaseStep_(std::exp(-1.f / (kRelease * float(std::max(1, sampleRate))))) {}
+      limiter_(sampleRate, int(std::lround(std::max(0.f, lookaheadSeconds) * float(std::max(1, sampleRate))))) {}
 
 void Mixer::setClips(ClipBank clips) { clips_ = std::move(clips); }
 
@@ -223,20 +264,7 @@ void Mixer::mix(float* out, int frames) {
         if (v.pos >= s.size()) v = {};
     }
     if (music_.loop) mixMusic(out, n);
-    // The limiter: a peak follower that rises at once and falls slowly; while it
-    // stands above the ceiling the frame is turned down to the ceiling, so nothing
-    // clips however many explosions pile up, and the level comes back smoothly.
-    for (size_t i = 0; i < n; ++i) {
-        const float peak = std::max(std::abs(out[2 * i]), std::abs(out[2 * i + 1]));
-        envelope_ = std::max(peak, envelope_ * releaseStep_);
-        if (envelope_ > kCeiling) {
-            const float g = kCeiling / envelope_;
-            out[2 * i] *= g;
-            out[2 * i + 1] *= g;
-            stats_.deepest = std::min(stats_.deepest, g);
-            ++stats_.framesLimited;
-        }
-    }
+    limiter_.process(out, n);
 }
 
 }  // namespace sky::audio

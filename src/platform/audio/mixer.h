@@ -45,9 +45,39 @@ struct Pan {
     static Pan of(float pan);
 };
 
+// Holds stereo frames under a ceiling (-1 dBFS): where a frame would pass it, the
+// gain comes down to let it through at the ceiling, and afterwards rises back
+// by 8.7 dB (a factor e) every `kRelease` seconds. With a lookahead the output comes that many frames
+// late and the gain starts falling before the loud frame arrives, ramping down
+// over the lookahead instead of stepping, so that a pile of sounds is turned down
+// without a click; without one it steps down at the loud frame itself.
+class Limiter {
+public:
+    static constexpr float kCeiling = 0.89f;  // -1 dBFS
+    static constexpr float kRelease = 0.15f;
+    Limiter(int sampleRate, int lookaheadFrames);
+    void process(float* stereo, size_t frames);
+    struct Stats {
+        float deepest = 1;           // the lowest gain it applied
+        uint64_t framesLimited = 0;  // frames it turned down at all
+    };
+    const Stats& stats() const { return stats_; }
+    int lookahead() const { return int(delay_.size() / 2); }
+
+private:
+    std::vector<float> delay_;  // the frames on their way out
+    std::vector<float> needs_;  // the gain each frame in the lookahead needs
+    std::vector<float> mins_;   // the least of those, frame by frame
+    size_t at_ = 0;
+    float gain_ = 1, releaseStep_;
+    Stats stats_;
+};
+
 class Mixer {
 public:
-    explicit Mixer(int sampleRate, int maxVoices = 24);
+    // `lookaheadSeconds`: how far ahead the limiter sees, which delays the output
+    // as much (the device uses 1.5 ms; 0 keeps every sample where it was mixed).
+    explicit Mixer(int sampleRate, int maxVoices = 24, float lookaheadSeconds = 0);
 
     void setClips(ClipBank clips);
     // Clips may also come one by one while the game already runs (synthesized on
@@ -76,16 +106,10 @@ public:
     int playingVoices() const;
     bool musicPlaying() const { return music_.loop != nullptr; }
 
-    // The output never passes this level: past it the limiter turns the whole mix
-    // down at once and lets it back up over `kRelease` seconds.
-    static constexpr float kCeiling = 0.89f;  // -1 dBFS
-    static constexpr float kRelease = 0.15f;
+    // The output never passes the limiter's ceiling.
+    static constexpr float kCeiling = Limiter::kCeiling;
     // How hard the limiter has had to work since the mixer was made.
-    struct LimiterStats {
-        float deepest = 1;           // the lowest gain it applied
-        uint64_t framesLimited = 0;  // frames it turned down at all
-    };
-    const LimiterStats& limiterStats() const { return stats_; }
+    const Limiter::Stats& limiterStats() const { return limiter_.stats(); }
 
 private:
     struct Voice {
@@ -119,9 +143,7 @@ private:
     bool loading_ = false;
     bool effectsOn_ = true, musicOn_ = true;
     float effectsVolume_ = 1, musicVolume_ = 0.35f;
-    float envelope_ = 0;  // the limiter's peak follower
-    float releaseStep_;   // its fall per frame
-    LimiterStats stats_;
+    Limiter limiter_;
 };
 
 }  // namespace sky::audio

@@ -14,6 +14,11 @@ namespace sky::sdl {
 
 namespace {
 
+// The limiter sees 1.5 ms ahead: enough to ramp the gain down before a pile of
+// explosions instead of stepping it, short enough that a shot still sounds with
+// the finger.
+constexpr float kLookahead = 0.0015f;
+
 // True when the kernel lists no sound card: ALSA would then only fill stderr.
 bool noSoundCards() {
     std::ifstream cards("/proc/asound/cards");
@@ -68,7 +73,7 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::stri
     }
     // The callback does not run until the device is unpaused, so the mixer can be
     // made here without the lock.
-    out->mixer_ = std::make_unique<audio::Mixer>(have.freq);
+    out->mixer_ = std::make_unique<audio::Mixer>(have.freq, 24, kLookahead);
     out->mixer_->setVolumes(book.effectsVolume, book.musicVolume);
     out->mixer_->beginLoading();
     SDL_PauseAudioDevice(out->device_, 0);

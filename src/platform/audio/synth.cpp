@@ -242,12 +242,29 @@ std::vector<float> renderSection(const MusicRecipe& m, const Section& sec, int r
     body = stepOffset(steps);
     std::vector<float> out(body + tailCap, 0.f);
     if (body == 0) return out;
-    std::vector<float> dry(out.size());
-    for (size_t ti = 0; ti < m.tracks.size() && ti < sec.patterns.size(); ++ti) {
+    // Every track goes straight into the section, with no buffer of a track alone.
+    // The first track with an echo goes first, into the silence, and gets its
+    // echo from the section itself afterwards; any other echo is the same sound
+    // rendered again later and softer, which is exactly the delayed copy.
+    auto echoes = [](const Track& t) { return t.echoSteps > 0 && t.echoGain > 0; };
+    size_t first = m.tracks.size();
+    for (size_t ti = 0; ti < m.tracks.size() && ti < sec.patterns.size(); ++ti)
+        if (first == m.tracks.size() && echoes(m.tracks[ti]) && !sec.patterns[ti].empty()) first = ti;
+    std::vector<size_t> turns;
+    if (first < m.tracks.size()) turns.push_back(first);
+    for (size_t ti = 0; ti < m.tracks.size() && ti < sec.patterns.size(); ++ti)
+        if (ti != first) turns.push_back(ti);
+    for (size_t ti : turns) {
         const Track& track = m.tracks[ti];
         const std::vector<std::string>& pattern = sec.patterns[ti];
         if (pattern.empty()) continue;
-        std::fill(dry.begin(), dry.end(), 0.f);
+        const size_t delay = echoes(track) ? stepOffset(size_t(track.echoSteps)) : 0;
+        auto sound = [&](const Layer& l, size_t at) {
+            renderLayer(l, rate, out, at, track.volume);
+            if (delay == 0 || ti == first) return;
+            renderLayer(l, rate, out, at + delay, track.volume * track.echoGain);
+            renderLayer(l, rate, out, at + 2 * delay, track.volume * track.echoGain * track.echoGain);
+        };
         // A shorter pattern repeats to fill the section.
         for (size_t step = 0; step < steps; ++step) {
             const std::string& tok = pattern[step % pattern.size()];
@@ -255,8 +272,7 @@ std::vector<float> renderSection(const MusicRecipe& m, const Section& sec, int r
             if (!track.kit.empty()) {
                 auto hit = track.kit.find(tok);
                 if (hit == track.kit.end()) continue;
-                for (const Layer& l : hit->second.layers)
-                    renderLayer(l, rate, dry, stepOffset(step) + size_t(std::lround(l.start * rate)), 1);
+                for (const Layer& l : hit->second.layers) sound(l, stepOffset(step) + size_t(std::lround(l.start * rate)));
                 continue;
             }
             // A note holds over the "-" after it, up to the section's end.
@@ -268,14 +284,17 @@ std::vector<float> renderSection(const MusicRecipe& m, const Section& sec, int r
             if (note.freqEnd > 0) note.freqEnd = note.freq * track.instrument.freqEnd / track.instrument.freq;
             note.gate = float(double(held) * stepSeconds * track.gateSteps);
             note.seed = uint32_t(step + 1);
-            renderLayer(note, rate, dry, stepOffset(step), 1);
+            sound(note, stepOffset(step));
         }
-        const size_t delay = track.echoSteps > 0 ? stepOffset(size_t(track.echoSteps)) : 0;
-        for (size_t i = 0; i < out.size(); ++i) {
-            float v = dry[i];
-            if (delay > 0 && i >= delay) v += track.echoGain * dry[i - delay];
-            if (delay > 0 && i >= 2 * delay) v += track.echoGain * track.echoGain * dry[i - 2 * delay];
-            out[i] += v * track.volume;
+        if (ti == first && delay > 0) {
+            // From the end back, so each sample adds its echoes' sources before
+            // they are changed themselves.
+            const float g = track.echoGain, g2 = g * g;
+            for (size_t i = out.size(); i-- > delay;) {
+                float v = g * out[i - delay];
+                if (i >= 2 * delay) v += g2 * out[i - 2 * delay];
+                out[i] += v;
+            }
         }
     }
     // The tail ends where it falls under -60 dB of the section's peak, with a

@@ -167,8 +167,9 @@ int main(int argc, char** argv) {
     std::printf("peak: %.3f (%.1f dBFS); %.3f%% of samples past 0.8, %zu at full scale\n", double(peak), db(peak),
                 100.0 * double(bent) / double(mixAll.size()), full);
     const auto& lim = all.limiterStats();
-    std::printf("limiter: turned %.3f%% of frames down, by %.1f dB at the most\n",
-                100.0 * double(lim.framesLimited) / double(frames), -db(lim.deepest));
+    std::printf("limiter: turned %.3f%% of frames down (%.3f%% by more than 3 dB), by %.1f dB at the most\n",
+                100.0 * double(lim.framesLimited) / double(frames), 100.0 * double(lim.framesDeep) / double(frames),
+                -db(lim.deepest));
     size_t bytes = 0;
     for (const auto& [name, clip] : clips) bytes += clip->bytes();
     for (const auto& [name, clip] : clips)

@@ -107,6 +107,7 @@ void Limiter::process(float* out, size_t frames) {
         if (gain_ < 1) {
             stats_.deepest = std::min(stats_.deepest, gain_);
             ++stats_.framesLimited;
+            stats_.framesDeep += gain_ < 0.7079f;
         }
         ++at_;
     }

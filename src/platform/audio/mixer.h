@@ -60,6 +60,7 @@ public:
     struct Stats {
         float deepest = 1;           // the lowest gain it applied
         uint64_t framesLimited = 0;  // frames it turned down at all
+        uint64_t framesDeep = 0;     // frames it turned down by more than 3 dB
     };
     const Stats& stats() const { return stats_; }
     int lookahead() const { return int(delay_.size() / 2); }

@@ -235,8 +235,9 @@ int main(int argc, char** argv) {
         mid += m * m;
         side += s * s;
     }
-    std::printf("stereo: effects left %.1f dB, right %.1f dB (balance %+.1f dB); side %.1f dB under the middle\n",
-                db(l), db(r), db(r) - db(l), side > 0 ? 10 * std::log10(mid / side) : 999.0);
+    std::printf("stereo: effects left %.1f dB, right %.1f dB (balance %+.1f dB); ", db(l), db(r), db(r) - db(l));
+    if (side > 0) std::printf("side %.1f dB under the middle\n", 10 * std::log10(mid / side));
+    else std::printf("no side at all (mono)\n");
     if (argc > 3) {
         std::ofstream f(argv[3], std::ios::binary);
         const auto bytes = uint32_t(mixAll.size() * 2);

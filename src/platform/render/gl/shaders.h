@@ -7,6 +7,10 @@ namespace sky::render::shaders {
 
 // The mesh shaders come in builds for what a batch needs: LIT adds the light,
 // EDGE the neon face borders. Unlit flat bullets then pay for their colour only.
+// Whatever is the same over a face (an instance's colour and glow, and on a
+// flat-faced edged mesh its normal and so its diffuse light) is worked out once a
+// vertex and passed flat: a software rasteriser pays for every sum it does per
+// pixel, and for every value it interpolates.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -18,68 +22,102 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
 uniform mat4 uViewProj;
+uniform vec3 uLightDir;    // toward the light
+// Every value passed on is a whole vec4: the driver then never packs a flat one
+// and an interpolated one together.
 #ifdef LIT
-out vec3 vWorld;
-out vec3 vNormal;
+out vec4 vWorld;
+#ifdef EDGE
+flat out vec4 vNormal;
+#else
+out vec4 vNormal;
+#endif
 #endif
 #ifdef EDGE
 out vec4 vEdge;
+flat out vec4 vEdgeColor;  // the border's colour; w: the face's dimming
+flat out vec4 vEmitFace;   // glow of a face away from its borders
+flat out vec4 vEmitEdge;   // glow on a border
 #endif
-out vec4 vColor;
-out float vGlow;
+// The face's colour before rim and highlight: lit by the diffuse light where that
+// is the same over the face, dimmed on glowing edged meshes; w: the glow.
+flat out vec4 vFace;
+flat out vec4 vColor;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
+    vec3 base = iColor.rgb;
+    float glow = iParams.y;
+    vec3 face = base;
 #ifdef LIT
-    vWorld = world.xyz;
+    vWorld = vec4(world.xyz, 0.0);
     // Fine for the built-in meshes: their flat faces are axis-aligned wherever a
     // scale is uneven (boxes, walls), and a scaled axis-aligned normal keeps its direction.
-    vNormal = mat3(model) * aNormal;
+    vec3 normal = mat3(model) * aNormal;
 #ifdef EDGE
     // Edged meshes are flat-faced: a face's normal is the same at its corners,
-    // so it is made unit here once instead of at every pixel.
-    vNormal = normalize(vNormal);
+    // so it is made unit here once, and so is its diffuse light.
+    normal = normalize(normal);
+    face = base * (0.2 + 0.8 * max(dot(normal, uLightDir), 0.0));
 #endif
+    vNormal = vec4(normal, 0.0);
 #endif
 #ifdef EDGE
     vEdge = aEdge;
+    // Glowing edged meshes (neon cubes) keep their faces dim so the borders pop.
+    float dim = 1.0 - 0.5 * min(glow, 1.0);
+    face *= dim;
+    vec3 edgeColor = mix(base, vec3(1.0), 0.3) * 1.15;
+    vEdgeColor = vec4(edgeColor, dim);
+    // Neon: edged meshes glow mostly along their borders, smooth ones all over.
+    vEmitFace = vec4(glow * base * 0.3, 0.0);
+    vEmitEdge = vec4(glow * edgeColor * 1.4, 0.0);
 #endif
+    vFace = vec4(face, glow);
     vColor = iColor;
-    vGlow = iParams.y;
     gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
 precision mediump float;
-uniform vec3 uLightDir;    // toward the light
+uniform highp vec3 uLightDir;  // toward the light; shared with the vertex stage
 uniform vec3 uCamPos;
 uniform float uEdge;       // how much this mesh shows its face borders
 #ifdef LIT
-in vec3 vWorld;
-in vec3 vNormal;
+in vec4 vWorld;
+#ifdef EDGE
+flat in vec4 vNormal;
+#else
+in vec4 vNormal;
+#endif
 #endif
 #ifdef EDGE
 in vec4 vEdge;
+flat in vec4 vEdgeColor;
+flat in vec4 vEmitFace;
+flat in vec4 vEmitEdge;
 #endif
-in vec4 vColor;
-in float vGlow;
+flat in vec4 vFace;
+flat in vec4 vColor;
 layout(location = 0) out vec4 oColor;
 #ifdef POST
 layout(location = 1) out vec4 oGlow;
 #endif
 void main() {
     vec3 base = vColor.rgb;
-    float glow = vGlow;
-    vec3 c = base;
+    vec3 c = vFace.rgb;
+    float glow = vFace.w;
 #ifdef LIT
 #ifdef EDGE
-    vec3 n = vNormal;
+    vec3 n = vNormal.xyz;
+    float dim = vEdgeColor.w;  // the same dimming as the face's diffuse light got
 #else
-    vec3 n = normalize(vNormal);
+    vec3 n = normalize(vNormal.xyz);
+    float dim = 1.0;
+    c = base * (0.2 + 0.8 * max(dot(n, uLightDir), 0.0));
 #endif
-    vec3 v = normalize(uCamPos - vWorld);
-    float diff = max(dot(n, uLightDir), 0.0);
+    vec3 v = normalize(uCamPos - vWorld.xyz);
     float r = 1.0 - clamp(dot(n, v), 0.0, 1.0);
     float rim = r * r;
     // The highlight's 40th power by squaring: a software rasteriser would make a
@@ -92,7 +130,7 @@ void main() {
     float s16 = s8 * s8;
     float s32 = s16 * s16;
     float shine = s32 * s8;
-    c = base * (0.2 + 0.8 * diff) + base * rim * 0.3 + vec3(0.35 * shine);
+    c += (base * rim * 0.3 + vec3(0.35 * shine)) * dim;
 #endif
 #ifdef EDGE
     // Distance to the nearest face border, widened to at least ~1.5 pixels so far
@@ -100,12 +138,8 @@ void main() {
     float e = min(min(vEdge.x, vEdge.y), min(vEdge.z, vEdge.w));
     float w = max(0.045, fwidth(e) * 1.5);
     float edge = uEdge * (1.0 - smoothstep(w * 0.55, w, e));
-    // Glowing edged meshes (neon cubes) keep their faces dim so the borders pop.
-    c *= 1.0 - 0.5 * min(glow, 1.0);
-    vec3 edgeColor = mix(base, vec3(1.0), 0.3) * 1.15;
-    c = mix(c, edgeColor, edge);
-    // Neon: edged meshes glow mostly along their borders, smooth ones all over.
-    vec3 emit = glow * mix(base * 0.3, edgeColor * 1.4, edge);
+    c = mix(c, vEdgeColor.rgb, edge);
+    vec3 emit = mix(vEmitFace.rgb, vEmitEdge.rgb, edge);
 #else
     vec3 emit = glow * base;
 #endif

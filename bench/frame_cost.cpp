@@ -8,6 +8,7 @@
 //   Menu/post:1         the menu scene, which stands still between taps
 //   FirstFrame          a new skyshaft process to its first frame shown, warm
 //                       shader cache (median and best of 10 launches)
+//   PeakMemory          five seconds of windowed autoplay, peak resident memory
 // Counters: ms_per_frame (wall time of a whole frame, drawn and shown), and
 // frames. Under callgrind (bench/instructions.sh) each case is dumped on its own
 // with only its measured frames instrumented, which gives instructions a frame.
@@ -18,6 +19,7 @@
 
 #include "offscreen_gl.h"
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if __has_include(<valgrind/callgrind.h>)
@@ -230,6 +232,31 @@ void BM_FirstFrame(benchmark::State& st) {
     st.counters["ms_to_first_frame_best"] = ms.front();
 }
 BENCHMARK(BM_FirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peak memory of the game as a player runs it: five seconds of the endless game
+// with the bot at the controls, in a window at real pace, sound synthesized; the
+// kernel's high-water mark of the process's resident memory.
+void BM_PeakMemory(benchmark::State& st) {
+    const std::string exe = std::string(SKY_BINARY_DIR) + "/skyshaft";
+    const std::string prefs = "/tmp/skyshaft-bench-prefs-" + std::to_string(getpid());
+    for (auto _ : st) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (!std::getenv("SDL_VIDEODRIVER")) sdl::useOffscreenSoftwareGl();
+            setenv("SDL_AUDIODRIVER", "dummy", 0);
+            execl(exe.c_str(), exe.c_str(), "--scene", "1", "--autoplay", "--until", "5", "--prefs", prefs.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage ru{};
+        wait4(pid, &status, 0, &ru);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return st.SkipWithError("skyshaft did not run");
+        st.counters["peak_MB"] = double(ru.ru_maxrss) / 1024.0;
+    }
+    unlink(prefs.c_str());
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

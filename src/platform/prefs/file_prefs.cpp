@@ -1,16 +1,8 @@
-// The records file and its writer thread.
+// The records file and its writer thread. The file's text (its format, what
+// counts as damage) is records_text.cpp's, shared with the browser's store.
 //
-// File format, version 1, written on one line:
-//   {"values":{"best":12,"cubes":340,...},"version":1}
-// Every value is a JSON integer within the 32-bit signed range. Other members
-// next to "version" and "values" are ignored, and so are keys the game does not
-// store (FilePrefsOptions::keys): they are dropped at the next save.
-//
-// A file with any other "version" (a newer game that was downgraded, or a file
-// written by something else) is treated like a damaged one: it is set aside
-// with a warning and the store starts empty. We cannot know what a future
-// version's values mean, and overwriting it would silently lose the player's
-// records; set aside, they can still be recovered by hand or by that version.
+// A damaged file, or one of another "version", is set aside with a warning and
+// the store starts with what it could read.
 //
 // Files next to the records file: <file>.lock (the advisory lock, left in place
 // for good: removing a lock file races with the next game taking it),
@@ -26,24 +18,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <limits>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <random>
 #include <system_error>
 #include <thread>
 
-#include "platform/data/checked_json.h"
 #include "platform/prefs/prefs.h"
 
 namespace sky {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
 
 namespace {
 
-constexpr int kFormatVersion = 1;
 // The writer waits this long after the first unsaved write so that a burst of
 // writes (a counter bumped many times a second) costs one save, not dozens.
 // Together with the save itself this stays well inside the one second a kill
@@ -54,23 +41,10 @@ constexpr auto kRetryAfterFailure = std::chrono::seconds(1);
 // How long a starting game waits for the lock before it takes the file for
 // another running game's.
 constexpr auto kWaitForLock = std::chrono::milliseconds(500);
-// Ours is one line of a few hundred bytes at most; anything far larger is not
-// our file, and a reader with a cap never has to hold it.
-constexpr size_t kMaxFileBytes = 64 * 1024;
-// Ours is two levels deep ({"values": {...}}); a little room for hand edits.
-constexpr int kMaxDepth = 8;
 
 using Values = PrefsValues;
 
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
-
-// A JSON fragment short enough to quote in a one-line warning. The depth cap
-// keeps the value shallow, so dumping it cannot run deep.
-std::string quote(const json& value) {
-    std::string s = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return s;
-}
 
 // What stands at the path, for the warning: "a directory", "a FIFO", ...
 const char* kindOf(mode_t mode) {
@@ -82,74 +56,7 @@ const char* kindOf(mode_t mode) {
     return "not a regular file";
 }
 
-bool toInt32(const json& v, int32_t& out) {
-    if (v.is_number_unsigned()) {
-        auto u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
-        out = static_cast<int32_t>(u);
-        return true;
-    }
-    if (v.is_number_integer()) {
-        auto i = v.get<int64_t>();
-        if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max())
-            return false;
-        out = static_cast<int32_t>(i);
-        return true;
-    }
-    return false;  // floats (even 2.0), strings, booleans, null, arrays, objects
-}
-
 }  // namespace
-
-// Fills `values` with every valid entry of a known key; `problem` stays empty
-// for a good file. Never throws: the shape check runs first, and what the
-// library could still throw is reported as damage.
-void parsePrefsText(const std::string& text, const PrefsKeySet& known, Values& values, std::string& problem) {
-    if (text.empty()) {
-        problem = "empty file";
-        return;
-    }
-    if (std::string shape = data::checkJson(text, kMaxDepth); !shape.empty()) {
-        problem = shape;
-        return;
-    }
-    try {
-        json doc = json::parse(text);
-        if (!doc.is_object()) {
-            problem = "not a JSON object";
-            return;
-        }
-        auto version = doc.find("version");
-        if (version == doc.end()) {
-            problem = "no \"version\"";
-            return;
-        }
-        if (!version->is_number_integer() || *version != kFormatVersion) {
-            problem = "unsupported version " + quote(*version) + " (this game reads version " +
-                      std::to_string(kFormatVersion) + ")";
-            return;
-        }
-        auto entries = doc.find("values");
-        if (entries == doc.end() || !entries->is_object()) {
-            problem = "no \"values\" object";
-            return;
-        }
-        size_t bad = 0;
-        for (const auto& [key, value] : entries->items()) {
-            if (!known.count(key)) continue;
-            int32_t v = 0;
-            if (toInt32(value, v)) {
-                values[key] = v;
-            } else if (bad++ == 0) {
-                problem = "value of " + quote(key) + " is not a 32-bit integer: " + quote(value);
-            }
-        }
-        if (bad > 1) problem += " (and " + std::to_string(bad - 1) + " more bad values)";
-    } catch (const json::exception& e) {
-        values.clear();
-        problem = "not readable JSON: " + data::excerpt(e.what(), 120);
-    }
-}
 
 namespace {
 
@@ -330,15 +237,6 @@ void removeLeftoverTemps(const fs::path& file) {
         if (it->path().filename().string().rfind(prefix, 0) == 0) ::unlink(it->path().c_str());
 }
 
-std::string serialize(const Values& values, const PrefsKeySet& known) {
-    json entries = json::object();
-    for (const auto& [key, value] : values)
-        if (known.count(key)) entries[key] = value;
-    json doc = {{"version", kFormatVersion}, {"values", std::move(entries)}};
-    // Keys are expected to be UTF-8; a stray byte becomes U+FFFD instead of
-    // stopping every later save.
-    return doc.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-}
 
 }  // namespace
 
@@ -437,10 +335,10 @@ struct FilePrefs::State {
             return inMemoryOnly(std::string("is ") + kindOf(st.st_mode) + ", not a regular file");
 
         std::string text, problem;
-        if (st.st_size > off_t(kMaxFileBytes)) {
-            problem = "larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB";
+        if (st.st_size > off_t(kMaxPrefsFileBytes)) {
+            problem = "larger than " + std::to_string(kMaxPrefsFileBytes / 1024) + " KiB";
         } else {
-            text.resize(kMaxFileBytes + 1);
+            text.resize(kMaxPrefsFileBytes + 1);
             size_t got = 0;
             for (;;) {
                 ssize_t n = ::pread(fd, text.data() + got, text.size() - got, off_t(got));
@@ -451,12 +349,12 @@ struct FilePrefs::State {
                 }
                 if (n == 0) break;
                 got += size_t(n);
-                if (got > kMaxFileBytes) {
-                    problem = "larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB";
+                if (got > kMaxPrefsFileBytes) {
+                    problem = "larger than " + std::to_string(kMaxPrefsFileBytes / 1024) + " KiB";
                     break;
                 }
             }
-            text.resize(std::min(got, kMaxFileBytes));
+            text.resize(std::min(got, kMaxPrefsFileBytes));
             if (problem.empty()) parsePrefsText(text, known, values, problem);
         }
         if (!alone) {
@@ -492,7 +390,7 @@ struct FilePrefs::State {
                 wake.wait_for(lock, lastFailed ? kRetryAfterFailure : kGatherWrites,
                               [&] { return stopping || flushWanted; });
             flushWanted = false;
-            std::string text = serialize(values, known);
+            std::string text = serializePrefsText(values, known);
             uint64_t snapshotGeneration = generation;
             ++attemptsStarted;
             lock.unlock();

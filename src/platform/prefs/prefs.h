@@ -110,11 +110,27 @@ private:
 using PrefsValues = std::map<std::string, int32_t, std::less<>>;
 using PrefsKeySet = std::set<std::string, std::less<>>;
 
+// The records file's text, the same on every platform, version 1 on one line:
+//   {"values":{"best":12,"cubes":340,...},"version":1}
+// Every value is a JSON integer within the 32-bit signed range. Other members
+// next to "version" and "values" are ignored, and so are keys the game does not
+// store: they are dropped at the next save. A file of another "version" (a
+// newer game that was downgraded, or a file written by something else) counts
+// as damaged: we cannot know what its values mean, and set aside rather than
+// overwritten it can still be recovered by hand or by that version.
+
+// Ours is one line of a few hundred bytes at most; anything far larger is not
+// our file, and a reader with a cap never has to hold it.
+inline constexpr size_t kMaxPrefsFileBytes = 64 * 1024;
+
 // Reads the text of a records file: the valid values of the `known` keys go to
 // `values`; `problem` gets one line when the file is damaged (and stays empty
-// for a good one). Never throws, whatever the text; the file store and its
-// fuzz target use it.
+// for a good one). Never throws, whatever the text; the stores and the fuzz
+// target use it.
 void parsePrefsText(const std::string& text, const PrefsKeySet& known, PrefsValues& values, std::string& problem);
+
+// The text a store saves: the values of the `known` keys only.
+std::string serializePrefsText(const PrefsValues& values, const PrefsKeySet& known);
 
 // $XDG_DATA_HOME/skyshaft/prefs.json, else ~/.local/share/skyshaft/prefs.json.
 std::filesystem::path defaultPrefsPath();

@@ -1,6 +1,6 @@
-// The records store in a browser. The same file, in the same format, as on a
-// desktop ({"values":{...},"version":1} on one line, only the store's keys, a
-// damaged file set aside as prefs.json.bad-N), but in Emscripten's file system, whose records folder the
+// The records store in a browser. The same file, read and written by the same
+// code as on a desktop (records_text.cpp; a damaged file set aside as
+// prefs.json.bad-N), but in Emscripten's file system, whose records folder the
 // page mounts on IndexedDB (IDBFS) and loads before the game starts. A browser
 // has no thread to spare for the writer: the frame loop saves what is due, and
 // each save is followed by a copy to IndexedDB, which the browser finishes on
@@ -10,9 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <limits>
-#include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 #include <vector>
 
@@ -22,75 +19,14 @@
 namespace sky {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
 
 namespace {
 
-constexpr int kFormatVersion = 1;
 // A burst of writes (a counter bumped many times a second) costs one save.
 constexpr double kGatherWritesMs = 200;
-constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
 
-using Values = std::map<std::string, int32_t, std::less<>>;
-using Keys = std::set<std::string, std::less<>>;
-
-std::string quote(const json& v) {
-    std::string s = v.dump(-1, ' ', false, json::error_handler_t::replace);
-    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
-}
-
-bool toInt32(const json& v, int32_t& out) {
-    if (v.is_number_unsigned()) {
-        auto u = v.get<uint64_t>();
-        if (u > uint64_t(std::numeric_limits<int32_t>::max())) return false;
-        out = int32_t(u);
-        return true;
-    }
-    if (v.is_number_integer()) {
-        auto i = v.get<int64_t>();
-        if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max()) return false;
-        out = int32_t(i);
-        return true;
-    }
-    return false;
-}
-
-// Fills `values` with every valid entry; `problem` stays empty for a good file.
-// Other keys than the store's are passed over, as on a desktop.
-void parse(const std::string& text, const Keys& known, Values& values, std::string& problem) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        problem = text.empty() ? "empty file" : "not valid JSON";
-        return;
-    }
-    if (!doc.is_object()) {
-        problem = "not a JSON object";
-        return;
-    }
-    auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() || *version != kFormatVersion) {
-        problem = version == doc.end() ? "no \"version\"" : "unsupported version " + quote(*version);
-        return;
-    }
-    auto entries = doc.find("values");
-    if (entries == doc.end() || !entries->is_object()) {
-        problem = "no \"values\" object";
-        return;
-    }
-    for (const auto& [key, value] : entries->items()) {
-        if (!known.count(key)) continue;
-        int32_t v = 0;
-        if (toInt32(value, v)) values[key] = v;
-        else if (problem.empty()) problem = "value of " + quote(key) + " is not a 32-bit integer: " + quote(value);
-    }
-}
-
-std::string serialize(const Values& values, const Keys& known) {
-    json doc = {{"version", kFormatVersion}, {"values", json::object()}};
-    for (const auto& [k, v] : values)
-        if (known.count(k)) doc["values"][k] = v;
-    return doc.dump() + "\n";
-}
+using Values = PrefsValues;
+using Keys = PrefsKeySet;
 
 // The page sees whether writes wait for their save (Module.skyRecordsUnsaved),
 // and each save is copied on to IndexedDB.
@@ -122,14 +58,15 @@ struct Store {
         if (!fs::exists(file, ec)) return;
         std::string problem, text;
         if (!fs::is_regular_file(file, ec)) problem = "not a regular file";
-        else if (fs::file_size(file, ec) > kMaxFileBytes) problem = "larger than 4 MiB";
+        else if (fs::file_size(file, ec) > kMaxPrefsFileBytes)
+            problem = "larger than " + std::to_string(kMaxPrefsFileBytes / 1024) + " KiB";
         else {
             std::ifstream in(file, std::ios::binary);
             std::ostringstream ss;
             ss << in.rdbuf();
             text = ss.str();
             if (!in) problem = "cannot read";
-            else parse(text, known, values, problem);
+            else parsePrefsText(text, known, values, problem);
         }
         if (problem.empty()) return;
         std::string line = "prefs: " + file.string() + ": " + problem;
@@ -164,7 +101,7 @@ struct Store {
         tmp += ".tmp";
         {
             std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            out << serialize(values, known);
+            out << serializePrefsText(values, known);
             if (!out.flush()) {
                 warn("prefs: could not save " + file.string() + "; will retry");
                 dirtySince = emscripten_get_now() + 1000;  // try again in about a second

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/render/gl/shaders.h"
@@ -110,7 +111,10 @@ const Vec3 kLightDir = Vec3{-0.45f, 0.55f, -0.7f}.normalized();
 struct GlRenderer::Impl {
     // [0] draws straight, [1] also writes glow for the bloom; mesh programs then
     // by [lit][edged].
+    // Linked when first drawn with: a game at one graphics setting never uses the
+    // other's builds, and every linked program keeps megabytes in the driver.
     GLuint meshProg[2][2][2] = {}, trailProg[2] = {};
+    bool meshFailed[2][2][2] = {}, trailFailed[2] = {};
     GLuint downProg = 0, blurProg = 0, combineProg = 0, compositeProg = 0;
     std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
     MeshGpu flatSphere;
@@ -220,6 +224,41 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
     }
 
+    static std::string defines(bool post, bool lit, bool edged) {
+        return std::string(post ? "#define POST 1\n" : "") + (lit ? "#define LIT 1\n" : "") +
+               (edged ? "#define EDGE 1\n" : "");
+    }
+
+    // A build that the driver refuses is reported once and its batches are skipped;
+    // create() has already linked the richest build, so this does not happen on a
+    // GL that runs the game at all.
+    GLuint meshProgram(bool post, bool lit, bool edged) {
+        GLuint& p = meshProg[post][lit][edged];
+        bool& failed = meshFailed[post][lit][edged];
+        if (!p && !failed) {
+            std::string error;
+            p = link(shaders::kMeshVertex, shaders::kMeshFragment, defines(post, lit, edged).c_str(), error);
+            if (!p) {
+                failed = true;
+                std::fprintf(stderr, "skyshaft: %s\n", error.c_str());
+            }
+        }
+        return p;
+    }
+
+    GLuint trailProgram(bool post) {
+        GLuint& p = trailProg[post];
+        if (!p && !trailFailed[post]) {
+            std::string error;
+            p = link(shaders::kTrailVertex, shaders::kTrailFragment, post ? "#define POST 1\n" : "", error);
+            if (!p) {
+                trailFailed[post] = true;
+                std::fprintf(stderr, "skyshaft: %s\n", error.c_str());
+            }
+        }
+        return p;
+    }
+
     const MeshGpu& meshFor(const InstanceBatch& b) const {
         if (b.mesh == MeshKind::Sphere && b.coarse && !b.lit) return flatSphere;
         return meshes[size_t(b.mesh) * 2 + (b.coarse ? 1 : 0)];
@@ -283,18 +322,12 @@ struct GlRenderer::Impl {
 
 std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     auto impl = std::make_unique<Impl>();
-    const char* post = "#define POST 1\n";
-    for (int p = 0; p < 2; ++p)
-        for (int lit = 0; lit < 2; ++lit)
-            for (int edged = 0; edged < 2; ++edged) {
-                std::string defines = std::string(p ? post : "") + (lit ? "#define LIT 1\n" : "") +
-                                      (edged ? "#define EDGE 1\n" : "");
-                impl->meshProg[p][lit][edged] =
-                    link(shaders::kMeshVertex, shaders::kMeshFragment, defines.c_str(), error);
-                if (!impl->meshProg[p][lit][edged]) return nullptr;
-            }
-    impl->trailProg[0] = link(shaders::kTrailVertex, shaders::kTrailFragment, "", error);
-    if (impl->trailProg[0]) impl->trailProg[1] = link(shaders::kTrailVertex, shaders::kTrailFragment, post, error);
+    // The richest mesh build and the glowing trail build are linked here, so that a
+    // GL that cannot run them is refused at once; the other builds when first used.
+    impl->meshProg[1][1][1] =
+        link(shaders::kMeshVertex, shaders::kMeshFragment, Impl::defines(true, true, true).c_str(), error);
+    if (impl->meshProg[1][1][1])
+        impl->trailProg[1] = link(shaders::kTrailVertex, shaders::kTrailFragment, "#define POST 1\n", error);
     if (impl->trailProg[1]) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
     if (impl->downProg) impl->blurProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "", error);
     if (impl->blurProg) impl->combineProg = link(shaders::kFullscreenVertex, shaders::kCombineFragment, "", error);
@@ -417,8 +450,8 @@ struct GlRenderer::Pass {
     GLuint program(const InstanceBatch& b, const MeshGpu& m) {
         Impl& g = *r.impl_;
         const int lit = b.lit ? 1 : 0, edged = m.edge > 0 ? 1 : 0;
-        GLuint mp = g.meshProg[post ? 1 : 0][lit][edged];
-        if (mp == current) return mp;
+        GLuint mp = g.meshProgram(post, lit, edged);
+        if (!mp || mp == current) return mp;
         current = mp;
         glUseProgram(mp);
         if (ready[lit][edged]) return mp;
@@ -434,6 +467,7 @@ struct GlRenderer::Pass {
         Impl& g = *r.impl_;
         const MeshGpu& m = g.meshFor(b);
         GLuint mp = program(b, m);
+        if (!mp) return;
         glBindVertexArray(m.vao);
         g.bindInstances(b.first);
         if (m.edge > 0) glUniform1f(glGetUniformLocation(mp, "uEdge"), m.edge);
@@ -466,10 +500,10 @@ struct GlRenderer::Pass {
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         const auto& verts = r.prepared_.trailVertices;
-        if (!verts.empty()) {
+        GLuint tp = verts.empty() ? 0 : g.trailProgram(post);
+        if (tp) {
             glDisable(GL_CULL_FACE);
             glBlendFunc(GL_ONE, GL_ONE);  // additive: overlapping ribbons brighten like light
-            GLuint tp = g.trailProg[post ? 1 : 0];
             glUseProgram(tp);
             glUniformMatrix4fv(glGetUniformLocation(tp, "uViewProj"), 1, GL_FALSE, viewProj.m);
             glBindVertexArray(g.trailVao);

@@ -2,7 +2,9 @@
 // Plays every sound effect of the game through one effects source, owns the music
 // source, and carries the switches that outlive scene changes: sound, music and
 // post-processing (good graphics). None of them is stored: sound and music are on
-// at every launch.
+// at every launch. The player's two volumes are stored, and are a matter apart
+// from the switches: a source switched off is silent at any volume, and its
+// volume is kept while it is off.
 #include <vector>
 
 #include "platform/audio/audio_source.h"
@@ -28,6 +30,8 @@ public:
     bool sound = true;
     bool music = true;
     bool pp = true;
+    float effectsVolume = 1;  // 0..1, from the records at the launch
+    float musicVolume = 1;
 
     void awake() override;
 
@@ -49,8 +53,12 @@ public:
     void playButtonSound() { play(btn, 1.f); }
     void toggleSound();
     void toggleMusic();
+    // Sets a volume (clamped to 0..1) on its source and stores it in percent.
+    void setEffectsVolume(float v);
+    void setMusicVolume(float v);
 
 private:
+    float storedVolume(std::string_view key);
     void play(const AudioClip& c, float volumeScale);
 };
 

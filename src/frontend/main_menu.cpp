@@ -1,6 +1,8 @@
 #include "frontend/main_menu.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "frontend/audio_manager.h"
 #include "game/scene_loader.h"
@@ -34,13 +36,18 @@ void MainMenu::define(Kind<MainMenu>& f) {
         .field("btn_good", &MainMenu::btn_good)
         .field("btn_bad", &MainMenu::btn_bad)
         .field("btn_fill", &MainMenu::btn_fill)
+        .field("sld_effects", &MainMenu::sld_effects)
+        .field("sld_music", &MainMenu::sld_music)
+        .field("settingsAnimator", &MainMenu::settingsAnimator)
         .call("loadLevel", &MainMenu::loadLevel)
         .call("toggleMusic", &MainMenu::toggleMusic)
         .call("toggleSound", &MainMenu::toggleSound)
         .call("openSettings", &MainMenu::openSettings)
         .call("closeSettings", &MainMenu::closeSettings)
         .call("setGoodGraphics", &MainMenu::setGoodGraphics)
-        .call("setBadGraphics", &MainMenu::setBadGraphics);
+        .call("setBadGraphics", &MainMenu::setBadGraphics)
+        .call("setEffectsVolume", &MainMenu::setEffectsVolume)
+        .call("setMusicVolume", &MainMenu::setMusicVolume);
 }
 
 void MainMenu::start() {
@@ -66,14 +73,19 @@ void MainMenu::start() {
     int graphics = p.getInt(records::kGraphics);
     goodGraphics = graphics == 0;  // any other value counts as low
     moveFillTo(goodGraphics ? btn_good : btn_bad);
-    if (AudioManager* audio = AudioManager::instance.get()) audio->PP(goodGraphics);
+    if (AudioManager* audio = AudioManager::instance.get()) {
+        audio->PP(goodGraphics);
+        // The volumes as the audio manager holds them; showing them stores nothing.
+        if (UiSlider* s = sld_effects.get()) s->setValueWithoutNotify(audio->effectsVolume);
+        if (UiSlider* s = sld_music.get()) s->setValueWithoutNotify(audio->musicVolume);
+    }
+    if (GameObject* p = panel_settings.get()) settingsShown_ = p->activeSelf();
 }
 
 void MainMenu::update() {
     // The back key closes the settings panel when it is open, and does nothing else.
     if (!input::Input::of(engine()).backKeyDown()) return;
-    GameObject* panel = panel_settings.get();
-    if (panel && panel->activeSelf()) closeSettings();
+    if (settingsShown_) closeSettings();
 }
 
 void MainMenu::fixedUpdate() {
@@ -101,11 +113,37 @@ void MainMenu::toggleSound() {
 }
 
 void MainMenu::openSettings() {
+    settingsShown_ = true;
     if (GameObject* p = panel_settings.get()) p->setActive(true);
+    if (Animator* a = settingsAnimator.get()) {
+        a->resetTrigger("close");
+        a->setTrigger("open");
+    }
 }
 
 void MainMenu::closeSettings() {
-    if (GameObject* p = panel_settings.get()) p->setActive(false);
+    settingsShown_ = false;
+    Animator* a = settingsAnimator.get();
+    const auto& pending = a ? a->pendingTriggers() : std::vector<std::string>{};
+    bool neverShown = std::find(pending.begin(), pending.end(), "open") != pending.end();
+    if (a) a->resetTrigger("open");
+    if (a && !neverShown) {
+        a->setTrigger("close");  // the closing clip lets the panel go once it has played
+    } else if (GameObject* p = panel_settings.get()) {
+        p->setActive(false);  // no clip, or opened and closed within one frame
+    }
+}
+
+void MainMenu::setEffectsVolume() {
+    AudioManager* audio = AudioManager::instance.get();
+    UiSlider* s = sld_effects.get();
+    if (audio && s) audio->setEffectsVolume(s->value);
+}
+
+void MainMenu::setMusicVolume() {
+    AudioManager* audio = AudioManager::instance.get();
+    UiSlider* s = sld_music.get();
+    if (audio && s) audio->setMusicVolume(s->value);
 }
 
 void MainMenu::moveFillTo(const ObjRef& option) {

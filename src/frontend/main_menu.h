@@ -4,10 +4,14 @@
 // graphics are set good or low (the post-processing flag the game scene uses).
 // The scene data binds the switches and the panel's options to the operations
 // below; only the endless button is wired here, to the loader as it is at start.
+// The panel also holds the effects and music volume sliders; the panel's
+// controller, when the scene gives one, plays its opening and closing.
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
+#include "platform/anim/animator.h"
 #include "platform/render/sprites.h"
 #include "platform/ui/ui_layer.h"
+#include "platform/ui/ui_slider.h"
 
 namespace sky {
 
@@ -30,6 +34,11 @@ public:
     ObjRef btn_good;
     ObjRef btn_bad;
     ObjRef btn_fill;
+    Ref<UiSlider> sld_effects;
+    Ref<UiSlider> sld_music;
+    // Plays "open" and "close" on the settings panel; its closing clip deactivates
+    // the panel at its end. None: the panel shows and goes at once.
+    Ref<Animator> settingsAnimator;
     bool goodGraphics = true;
 
     void start() override;
@@ -44,8 +53,12 @@ public:
     void closeSettings();
     void setGoodGraphics();
     void setBadGraphics();
+    // The sliders' listeners: each reads its slider's value.
+    void setEffectsVolume();
+    void setMusicVolume();
 
 private:
+    bool settingsShown_ = false;  // opened and not yet asked to close
     void showSwitches();
     void moveFillTo(const ObjRef& option);
 };

@@ -91,6 +91,7 @@ TEST_F(Menu, LowGraphicsSwitchesOffTheGameCamerasPostProcessing) {
     EXPECT_EQ(store.getInt("graphics"), 1);
     EXPECT_TRUE(e.findFirst<PostProcessing>()->enabled) << "the menu's look does not change";
     ui.shownButton("btn_closeSettings")->click();
+    runFor(0.5);  // the panel's closing clip
     EXPECT_EQ(ui.shownButton("btn_bad"), nullptr);
     ui.shownButton("btn_endless")->click();
     runFor(1.5);
@@ -141,9 +142,54 @@ TEST_F(Menu, TheBackKeyClosesAnOpenSettingsPanelAndOtherwiseDoesNothing) {
     runFor(1);
     EXPECT_EQ(e.sceneIndex(), 0) << "the menu is not left";
     menu().openSettings();
+    runFor(0.5);
     in.feedBack();
-    e.frame(1.f / 60);
+    runFor(0.5);  // the panel's closing clip
     EXPECT_FALSE(menu().panel_settings->activeSelf());
+    EXPECT_EQ(e.sceneIndex(), 0);
+}
+
+// Opening grows the card in over a darkening backdrop; closing fades both and
+// lets the panel go only at the end of its clip. A second close while it is
+// closing (the back key pressed twice) leaves nothing behind for the next opening.
+TEST_F(Menu, TheSettingsPanelOpensAndClosesThroughItsClips) {
+    open();
+    GameObject* panel = menu().panel_settings.get();
+    UiRect* backdrop = e.findByName("backdrop")->getComponent<UiRect>();
+    UiRect* card = e.findByName("card")->getComponent<UiRect>();
+    input::Input& in = input::Input::of(e);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        UiLayer::of(e).shownButton("btn_settings")->click();
+        e.frame(1.f / 60);
+        e.frame(1.f / 60);
+        EXPECT_TRUE(panel->activeSelf());
+        EXPECT_LT(backdrop->opacity, 0.5f) << "the backdrop darkens in";
+        EXPECT_LT(card->scale, 0.95f) << "the card grows in";
+        runFor(0.5);
+        EXPECT_FLOAT_EQ(backdrop->opacity, 1);
+        EXPECT_FLOAT_EQ(card->scale, 1);
+        EXPECT_FLOAT_EQ(card->opacity, 1);
+        EXPECT_NE(UiLayer::of(e).shownButton("btn_good"), nullptr);
+        in.feedBack();
+        e.frame(1.f / 60);
+        e.frame(1.f / 60);
+        in.feedBack();  // again, while it closes
+        e.frame(1.f / 60);
+        EXPECT_TRUE(panel->activeSelf()) << "still there while it fades";
+        EXPECT_LT(card->opacity, 1);
+        runFor(0.5);
+        EXPECT_FALSE(panel->activeSelf());
+    }
+    // Opened and closed within one frame (two taps a script makes at once): closed.
+    menu().openSettings();
+    menu().closeSettings();
+    runFor(0.5);
+    EXPECT_FALSE(panel->activeSelf());
+    menu().openSettings();
+    runFor(0.5);
+    EXPECT_TRUE(panel->activeSelf()) << "and the next opening is not undone by a stale close";
+    EXPECT_FLOAT_EQ(card->opacity, 1);
 }
 
 TEST_F(Menu, TheCubeTurnsTenDegreesASecondAboutItsOwnUpAxis) {

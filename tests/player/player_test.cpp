@@ -17,6 +17,7 @@ class WatchedPrefs final : public Prefs {
 public:
     std::function<void(std::string_view, int32_t)> onWrite;
     int32_t getInt(std::string_view key) const override { return inner_.getInt(key); }
+    bool contains(std::string_view key) const override { return inner_.contains(key); }
     void setInt(std::string_view key, int32_t v) override {
         inner_.setInt(key, v);
         if (onWrite) onWrite(key, v);

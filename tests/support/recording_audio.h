@@ -1,7 +1,7 @@
 #pragma once
 // A sound output that remembers what reached it, for tests that check what a
 // player would hear: one-shots by clip name, music as "music:NAME", and the
-// effects and music switches.
+// effects and music switches and the music's volume.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +13,16 @@ namespace sky::test {
 struct RecordingAudio final : audio::AudioOut {
     std::vector<std::string> played;
     bool effectsOn = true, musicOn = true;
-    void playOneShot(std::string_view c, float) override { played.push_back(std::string(c)); }
-    void playMusic(std::string_view c) override { played.push_back("music:" + std::string(c)); }
+    float musicVolume = 1;
+    float lastVolume = 0;  // of the latest one-shot
+    void playOneShot(std::string_view c, float v) override {
+        played.push_back(std::string(c));
+        lastVolume = v;
+    }
+    void playMusic(std::string_view c) override {
+        played.push_back("music:" + std::string(c));
+    }
+    void setMusicVolume(float v) override { musicVolume = v; }
     void setEffectsOn(bool on) override { effectsOn = on; }
     void setMusicOn(bool on) override { musicOn = on; }
 };

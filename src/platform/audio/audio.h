@@ -26,6 +26,9 @@ public:
     virtual void playMusic(std::string_view clip) = 0;
     virtual void setEffectsOn(bool on) = 0;
     virtual void setMusicOn(bool on) = 0;
+    // The music's volume (1 = its level in the mix). Kept whatever the switch
+    // says: music switched off is silent at any volume and comes back at this one.
+    virtual void setMusicVolume(float) {}
 
     // What the game's sources switch. The output keeps the switches so that a mute
     // (a full-screen advertisement is up) can silence everything whatever they

@@ -1,5 +1,7 @@
 #include "platform/audio/audio_source.h"
 
+#include <algorithm>
+
 #include "platform/audio/output.h"
 
 namespace sky {
@@ -17,6 +19,7 @@ void AudioSource::define(Kind<AudioSource>& f) {
 
 void AudioSource::start() {
     if (music) {
+        audio::output(engine()).setMusicVolume(volume * scale_);
         audio::output(engine()).switchMusic(enabled);
         if (enabled && playOnEnable) play();
     } else {
@@ -31,7 +34,7 @@ void AudioSource::onDestroy() {
 void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
     // A muted game (an advertisement is up) plays and shows no sound at all.
     if (!isActiveAndEnabled() || c.empty() || audio::output(engine()).muted()) return;
-    float v = volume * volumeScale;
+    float v = volume * scale_ * volumeScale;
     engine().trace().line("sound").integer("id", int64_t(gameObject()->id())).str("name", gameObject()->name)
         .str("clip", c.name).num("volume", v);
     audio::output(engine()).playOneShot(c.name, v);
@@ -40,7 +43,7 @@ void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
 void AudioSource::play() {
     if (!isActiveAndEnabled() || clip.empty()) return;
     engine().trace().line("sound").integer("id", int64_t(gameObject()->id())).str("name", gameObject()->name)
-        .str("clip", clip.name).num("volume", volume).boolean("loop", true);
+        .str("clip", clip.name).num("volume", volume * scale_).boolean("loop", true);
     audio::output(engine()).playMusic(clip.name);
     playing_ = true;
 }
@@ -55,6 +58,20 @@ void AudioSource::setEnabled(bool on) {
     } else {
         audio::output(engine()).switchEffects(on);
     }
+}
+
+}  // namespace sky
+
+namespace sky {
+
+void AudioSource::setVolumeScale(float scale) {
+    scale = std::clamp(scale, 0.f, 1.f);
+    if (scale == scale_) return;
+    scale_ = scale;
+    if (!music) return;
+    engine().trace().line("volume").integer("id", int64_t(gameObject()->id())).str("name", gameObject()->name)
+        .num("volume", volume * scale_);
+    audio::output(engine()).setMusicVolume(volume * scale_);
 }
 
 }  // namespace sky

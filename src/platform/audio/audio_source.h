@@ -26,9 +26,15 @@ public:
     void play();
     // Switching the source: silences or restores what it plays.
     void setEnabled(bool on);
+    // The player's volume over the scene's `volume` (0..1), kept whether the
+    // source is on or off. For a music source the output hears it at once (a
+    // "volume" event in the trace); one-shots take it when they are asked.
+    void setVolumeScale(float scale);
+    float volumeScale() const { return scale_; }
 
 private:
     bool playing_ = false;  // this music source is the one the output plays
+    float scale_ = 1;
 };
 
 }  // namespace sky

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iostream>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -38,6 +39,7 @@ class TracedPrefs final : public Prefs {
 public:
     TracedPrefs(Engine& e, Prefs& inner) : e_(e), inner_(inner) {}
     int32_t getInt(std::string_view key) const override { return inner_.getInt(key); }
+    bool contains(std::string_view key) const override { return inner_.contains(key); }
     void setInt(std::string_view key, int32_t v) override {
         inner_.setInt(key, v);
         e_.trace().line("pref").str("key", key).integer("value", v);
@@ -103,6 +105,11 @@ Prefs& Engine::prefs() { return *tracedPrefs_; }
 void Engine::setPrefs(Prefs* p) {
     prefs_ = p;
     tracedPrefs_ = std::make_unique<TracedPrefs>(*this, p ? *p : *fallbackPrefs_);
+}
+
+void Engine::warn(std::string_view what) {
+    (warnings_ ? *warnings_ : std::cerr) << "skyshaft: " << what << "\n";
+    trace_.line("warning").str("text", what);
 }
 
 // ---------------------------------------------------------------- the frame

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -144,6 +146,11 @@ public:
     Trace& trace() { return trace_; }
     Prefs& prefs();
     void setPrefs(Prefs* p);  // not owned; null: an in-memory store
+    // Says what is wrong with outside input the game set aside (a stored value
+    // out of its range, say): one line on the warnings stream (stderr unless a
+    // run or a test gives another) and a "warning" event in the trace.
+    void warn(std::string_view what);
+    void setWarnings(std::ostream* out) { warnings_ = out; }  // not owned; null: stderr
     ScreenSize screen() const { return screen_; }
     void setScreen(ScreenSize s) { screen_ = s; }
     // Hands work from another thread to the logic thread; it runs at the start of
@@ -208,6 +215,7 @@ private:
     Random gameRandom_{1}, visualRandom_{2};
     Trace trace_;
     Prefs* prefs_ = nullptr;
+    std::ostream* warnings_ = nullptr;
     std::unique_ptr<Prefs> fallbackPrefs_;  // in memory, when the session sets none
     std::unique_ptr<Prefs> tracedPrefs_;
     SceneSource* scenes_ = nullptr;

@@ -431,6 +431,11 @@ int32_t FilePrefs::getInt(std::string_view key) const {
     return it == state_->values.end() ? 0 : it->second;
 }
 
+bool FilePrefs::contains(std::string_view key) const {
+    std::lock_guard lock(state_->mutex);
+    return state_->values.find(key) != state_->values.end();
+}
+
 void FilePrefs::setInt(std::string_view key, int32_t value) {
     bool wasClean = false;
     {

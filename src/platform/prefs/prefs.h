@@ -27,9 +27,13 @@ inline constexpr std::string_view kCubes = "cubes";        // cubes destroyed, a
 inline constexpr std::string_view kPlayed = "played";      // 1 once the ads have started on this device
 inline constexpr std::string_view kAd = "ad";              // scene loads left before the next interstitial
 inline constexpr std::string_view kGraphics = "graphics";  // 0: full graphics; any other: low
+// The player's volumes, in percent (0..100); absent: full volume.
+inline constexpr std::string_view kEffectsVolume = "effectsVolume";
+inline constexpr std::string_view kMusicVolume = "musicVolume";
 // Every record, in one list. The file store keeps these and no others, so every
 // file it writes stays one it reads.
-inline constexpr std::array<std::string_view, 7> kAll{kBest, kStreak, kGames, kCubes, kPlayed, kAd, kGraphics};
+inline constexpr std::array<std::string_view, 9> kAll{kBest,   kStreak,   kGames,         kCubes,      kPlayed,
+                                                      kAd,     kGraphics, kEffectsVolume, kMusicVolume};
 }  // namespace records
 
 // Named 32-bit signed integers. A key that was never written reads 0. Keys are
@@ -38,6 +42,8 @@ class Prefs {
 public:
     virtual ~Prefs() = default;
     virtual int32_t getInt(std::string_view key) const = 0;
+    // Whether the key was ever written: for a value whose default is not 0.
+    virtual bool contains(std::string_view key) const = 0;
     virtual void setInt(std::string_view key, int32_t value) = 0;
     // Everything written so far reaches permanent storage before this returns
     // (as far as the storage allows; a failed save is reported, not thrown).
@@ -48,6 +54,7 @@ public:
 class MemoryPrefs final : public Prefs {
 public:
     int32_t getInt(std::string_view key) const override;
+    bool contains(std::string_view key) const override { return values_.find(key) != values_.end(); }
     void setInt(std::string_view key, int32_t value) override;
     void flush() override {}
 
@@ -95,6 +102,7 @@ public:
     FilePrefs& operator=(const FilePrefs&) = delete;
 
     int32_t getInt(std::string_view key) const override;
+    bool contains(std::string_view key) const override;
     void setInt(std::string_view key, int32_t value) override;
     void flush() override;
 

@@ -76,6 +76,8 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::stri
     // made here without the lock.
     out->mixer_ = std::make_unique<audio::Mixer>(have.freq);
     out->mixer_->setVolumes(book.effectsVolume, book.musicVolume);
+    out->effectsLevel_ = book.effectsVolume;
+    out->musicLevel_ = book.musicVolume;
     out->mixer_->beginLoading();
     SDL_PauseAudioDevice(out->device_, 0);
     try {
@@ -149,6 +151,13 @@ void SdlAudio::setEffectsOn(bool on) {
 void SdlAudio::setMusicOn(bool on) {
     SDL_LockAudioDevice(device_);
     mixer_->setMusicOn(on);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::setMusicVolume(float volume) {
+    // The player's volume scales the music's level in the mix.
+    SDL_LockAudioDevice(device_);
+    mixer_->setVolumes(effectsLevel_, musicLevel_ * volume);
     SDL_UnlockAudioDevice(device_);
 }
 

@@ -25,6 +25,7 @@ public:
     void playMusic(std::string_view clip) override;
     void setEffectsOn(bool on) override;
     void setMusicOn(bool on) override;
+    void setMusicVolume(float volume) override;
     void pauseDevice(bool paused) override;
 
     int sampleRate() const;
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<audio::Mixer> mixer_;
     std::thread worker_;
     std::atomic<bool> stop_{false};
+    float effectsLevel_ = 1, musicLevel_ = 1;  // the mix levels of the sound book
 };
 
 // The game's sound: the device if there is one, otherwise silence, said once on

@@ -7,6 +7,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_system.h"
 #include "platform/render/sprites.h"
+#include "platform/ui/ui_slider.h"
 #include "platform/ui/ui_text.h"
 
 namespace sky {
@@ -48,6 +49,8 @@ UiBox place(const UiRect& r, const UiBox& parent, Vec3 local) {
     const Anchor* a = &kAnchors[r.anchor.index >= 0 && r.anchor.index < kAnchorCount ? r.anchor.index : 4];
     float ax0 = parent.x + parent.w * a->minX, ax1 = parent.x + parent.w * a->maxX;
     float ay0 = parent.y + parent.h * a->minY, ay1 = parent.y + parent.h * a->maxY;
+    if (r.anchorX >= 0) ax0 = ax1 = parent.x + parent.w * r.anchorX;
+    if (r.anchorY >= 0) ay0 = ay1 = parent.y + parent.h * r.anchorY;
     float w = std::max(0.f, (ax1 - ax0) + r.width), h = std::max(0.f, (ay1 - ay0) + r.height);
     float pvx = r.pivotX >= 0 ? r.pivotX : a->pivotX, pvy = r.pivotY >= 0 ? r.pivotY : a->pivotY;
     float px = ax0 + (ax1 - ax0) * a->pivotX + r.x + r.offsetX + local.x;
@@ -57,7 +60,7 @@ UiBox place(const UiRect& r, const UiBox& parent, Vec3 local) {
 
 bool isElement(Component* c) {
     return dynamic_cast<UiImage*>(c) || dynamic_cast<UiText*>(c) || dynamic_cast<UiButton*>(c) ||
-           dynamic_cast<UiWorldText*>(c);
+           dynamic_cast<UiSlider*>(c) || dynamic_cast<UiWorldText*>(c);
 }
 
 // `aff` places boxes for layout and the hit test; `vis` adds what only shows (a
@@ -99,10 +102,17 @@ UiButton* buttonOf(Component* hit) {
     return nullptr;
 }
 
+UiSlider* sliderOf(Component* hit) {
+    for (GameObject* o = hit ? hit->gameObject() : nullptr; o; o = o->parent())
+        if (auto* s = o->getComponent<UiSlider>()) return s;
+    return nullptr;
+}
+
 bool catches(const UiPlaced& p) {
     if (p.opacity <= 0.001f) return false;
     if (auto* i = dynamic_cast<UiImage*>(p.element)) return i->catchTouches;
     if (auto* b = dynamic_cast<UiButton*>(p.element)) return b->interactable;
+    if (auto* s = dynamic_cast<UiSlider*>(p.element)) return s->interactable;
     return false;
 }
 
@@ -144,6 +154,8 @@ void UiRect::define(Kind<UiRect>& f) {
         .field("height", &UiRect::height)
         .field("pivotX", &UiRect::pivotX)
         .field("pivotY", &UiRect::pivotY)
+        .field("anchorX", &UiRect::anchorX)
+        .field("anchorY", &UiRect::anchorY)
         .field("opacity", &UiRect::opacity).range(0, 1)
         .field("offsetX", &UiRect::offsetX)
         .field("offsetY", &UiRect::offsetY)
@@ -287,10 +299,13 @@ void UiLayer::touchesRead() {
     for (int i = 0; i < in.touchCount(); ++i) {
         const input::Touch& t = in.touch(i);
         if (t.phase == input::TouchPhase::Began) {
-            UiButton* b = buttonOf(hitAt(t.x, t.y));
+            Component* hit = hitAt(t.x, t.y);
+            UiButton* b = buttonOf(hit);
             if (b && b->interactable) b->pressedFinger_ = t.fingerId;
-            continue;
+            if (UiSlider* s = sliderOf(hit); s && s->interactable && !b) s->finger_ = t.fingerId;
         }
+        slide(t.fingerId, t.x, t.phase);
+        if (t.phase == input::TouchPhase::Began) continue;
         if (t.phase != input::TouchPhase::Ended && t.phase != input::TouchPhase::Cancelled) continue;
         // Copy: a click may destroy buttons (a scene change, a pop-up).
         std::vector<UiButton*> pressed;
@@ -304,6 +319,21 @@ void UiLayer::touchesRead() {
                 b->click();
                 break;
             }
+    }
+}
+
+void UiLayer::slide(int finger, float x, input::TouchPhase phase) {
+    const bool lifted = phase == input::TouchPhase::Ended || phase == input::TouchPhase::Cancelled;
+    // Copy: a listener may close the panel the slider is on.
+    std::vector<UiSlider*> held;
+    for (UiSlider* s : engine_.each<UiSlider>())
+        if (s->finger_ == finger) held.push_back(s);
+    for (UiSlider* s : held) {
+        UiBox box;
+        if (phase != input::TouchPhase::Cancelled && s->isActiveAndEnabled() && s->interactable &&
+            boxOf(*s->gameObject(), box))
+            s->follow(x, box);
+        if (lifted) s->finger_ = -1;
     }
 }
 

@@ -13,7 +13,9 @@
 //   "stretch-top" "stretch-bottom"            full width at one edge: width is added to
 //                                             the parent's width, height is the height
 // The object's own position adds to x and y (a copy made at a screen point).
-// `pivotX`, `pivotY` (0..1) may set a pivot other than the anchor's.
+// `pivotX`, `pivotY` (0..1) may set a pivot other than the anchor's, and
+// `anchorX`, `anchorY` (0..1 across the parent) a point other than the anchor's
+// on that axis (a slider's knob rides on its value this way).
 // The screen is the reference screen grown on its long side to the play area's
 // shape, so anchored boxes keep to their edges on any window. `offsetX`, `offsetY`
 // and `scale` (about the box centre, children included) are what clips animate.
@@ -28,7 +30,7 @@
 //     {"type": "UiButton", "onClick": [{"target": "GameManager", "call": "GameManager.pauseGame"}]}]}
 //
 // Hit test: the topmost element under the point that catches touches: an image
-// with catchTouches, or a button. Drawing order is the scene order, depth first,
+// with catchTouches, a button, or a slider (ui_slider.h). Drawing order is the scene order, depth first,
 // so later siblings and children lie on top. An element that is inactive, disabled,
 // a button that is not interactable, or an element whose opacity has reached zero
 // (a panel hidden by its controller's resting state) catches nothing.
@@ -46,6 +48,10 @@
 #include "platform/render/sprites.h"
 
 namespace sky {
+
+namespace input {
+enum class TouchPhase : uint8_t;
+}
 
 // Where a box holds to its parent (see above); files name it.
 struct UiAnchor {
@@ -76,6 +82,7 @@ public:
     float x = 0, y = 0;            // reference pixels from the anchor
     float width = 100, height = 100;
     float pivotX = -1, pivotY = -1;  // 0..1 in the box; below 0: the anchor's own
+    float anchorX = -1, anchorY = -1;  // 0..1 in the parent; below 0: the anchor's own
     float opacity = 1;             // group opacity of the subtree, 0..1
     float offsetX = 0, offsetY = 0;
     float scale = 1;
@@ -146,7 +153,7 @@ struct UiBox {
 
 // One element as laid out this moment.
 struct UiPlaced {
-    Component* element = nullptr;  // UiImage, UiText, UiButton or UiWorldText
+    Component* element = nullptr;  // UiImage, UiText, UiButton, UiSlider or UiWorldText
     UiBox box;                     // screen pixels, for the hit test
     UiBox drawBox;                 // as drawn: with a pressed button's dip or pop
     float opacity = 1;             // product of the group opacities above it
@@ -179,6 +186,8 @@ public:
     void touchesRead();
 
 private:
+    // A finger on a slider moves its value; a lifted one lets go of it.
+    void slide(int finger, float x, input::TouchPhase phase);
     Engine& engine_;
 };
 

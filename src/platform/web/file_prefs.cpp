@@ -158,6 +158,8 @@ int32_t FilePrefs::getInt(std::string_view key) const {
     return it == state_->values.end() ? 0 : it->second;
 }
 
+bool FilePrefs::contains(std::string_view key) const { return state_->values.find(key) != state_->values.end(); }
+
 void FilePrefs::setInt(std::string_view key, int32_t value) {
     auto it = state_->values.find(key);
     if (it != state_->values.end()) {

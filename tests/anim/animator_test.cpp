@@ -4,6 +4,7 @@
 
 #include "game/game_manager.h"
 #include "platform/anim/animator.h"
+#include "platform/render/renderers.h"
 #include "platform/ui/ui_layer.h"
 
 using namespace sky;
@@ -192,4 +193,48 @@ TEST(Easing, CurvesStartAndEndWhereTheyShouldAndOvershootWhereMeant) {
     }
     float v;
     EXPECT_FALSE(easeByName("wobbly", 0.5f, v));
+}
+
+TEST(MeshClips, AClipOnASceneObjectDrawsItsMeshesAndThoseBelowItButLeavesItsShapeAlone) {
+    // A hit flash on an enemy with a barrel child, and a rect-less scene object:
+    // opacity, scale and flash reach every mesh renderer from the target down.
+    Engine e;
+    GameObject* body = e.create("cube");
+    body->localScale = {0.9f, 0.9f, 0.9f};
+    auto* bodyMesh = body->addComponent<MeshRenderer>();
+    GameObject* barrel = e.create("barrel", body);
+    auto* barrelMesh = barrel->addComponent<MeshRenderer>();
+    GameObject* other = e.create("other");
+    auto* otherMesh = other->addComponent<MeshRenderer>();
+    auto* idle = body->addComponent<AnimState>();
+    idle->name = "idle";
+    idle->on = {{"damaged", "hit"}};
+    auto* hit = body->addComponent<AnimState>();
+    hit->name = "hit";
+    hit->on = {{"damaged", "hit"}};
+    hit->flash = {{0, 1, 0.2f, 0}};
+    hit->scale = {{0, 1.2f, 0.2f, 1}};
+    hit->opacity = {{0, 0.5f, 0.2f, 1}};
+    auto* a = body->addComponent<Animator>();
+    e.frame(1.f / 60);
+    EXPECT_EQ(bodyMesh->flash, 0);  // the resting state has no mesh tracks: untouched
+
+    a->setTrigger("damaged");
+    e.frame(1.f / 60);
+    for (MeshRenderer* m : {bodyMesh, barrelMesh}) {
+        EXPECT_EQ(m->flash, 1);
+        EXPECT_EQ(m->drawScale, 1.2f);
+        EXPECT_EQ(m->opacity, 0.5f);
+    }
+    EXPECT_EQ(otherMesh->flash, 0);
+    EXPECT_EQ(body->localScale, (Vec3{0.9f, 0.9f, 0.9f})) << "the transform, and with it the collider, stays";
+    for (int i = 0; i < 6; ++i) e.frame(1.f / 60);
+    EXPECT_NEAR(barrelMesh->flash, 0.5f, 0.05f);
+    a->setTrigger("damaged");  // a hit during the flash starts it again
+    e.frame(1.f / 60);
+    EXPECT_EQ(barrelMesh->flash, 1);
+    for (int i = 0; i < 20; ++i) e.frame(1.f / 60);
+    EXPECT_EQ(bodyMesh->flash, 0);
+    EXPECT_EQ(bodyMesh->drawScale, 1);
+    EXPECT_EQ(bodyMesh->opacity, 1);
 }

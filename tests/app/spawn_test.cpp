@@ -71,6 +71,8 @@ TEST(Spawn, RefusesWhatIsNoEnemyTemplateWithTheLineBeforeTheRunStarts) {
         {"1 spawn enemyTwister x 5", "'x' is not a number"},
         {"1 spawn enemyTwister 0 1e39", "'1e39' is not a number"},
         {"1 spawn enemyTwister 0", "wrong number of arguments"},
+        {"1 spawn enemy 0 5 shield", "'shield' is not 'shielded'"},
+        {"1 spawn enemy 0 5 shielded 2", "wrong number of arguments"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -90,7 +92,7 @@ TEST(Spawn, RefusesWhatIsNoEnemyTemplateWithTheLineBeforeTheRunStarts) {
 
 TEST(Spawn, MakesTheEnemyThroughTheDirectorWithTheExtraLivesOfTheWavesSoFar) {
     app::Options o = headless("spawn_lives", "spawn_lives.jsonl");
-    sky::test::writeTemp("spawn_lives.txt", "0.1 spawn enemyShooterCross -2 9\n");
+    sky::test::writeTemp("spawn_lives.txt", "0.1 spawn enemyShooterCross -2 9\n0.1 spawn enemy 3 9 shielded\n");
     app::Session s(o);
     s.loadScript();
     s.begin();
@@ -100,8 +102,14 @@ TEST(Spawn, MakesTheEnemyThroughTheDirectorWithTheExtraLivesOfTheWavesSoFar) {
     std::vector<Enemy*> made;
     for (Enemy* en : s.engine().findAll<Enemy>())
         if (!en->gameObject()->isPrototype()) made.push_back(en);
-    ASSERT_EQ(made.size(), 1u);
+    ASSERT_EQ(made.size(), 2u);
+    if (made[0]->gameObject()->position().x > 0) std::swap(made[0], made[1]);
     GameObject* g = made[0]->gameObject();
+    EXPECT_EQ(made[0]->Shield(), 0);
+    // A shielded one carries the waves' shield of 5 and its visual.
+    EXPECT_EQ(made[1]->Shield(), 5);
+    EXPECT_EQ(made[1]->ShieldMax(), 5);
+    EXPECT_TRUE(made[1]->shieldGO.get());
     EXPECT_EQ(g->parent(), director->gameObject());
     EXPECT_NEAR(g->position().x, -2, 1e-5);
     float templateLives = s.engine().findTemplate("enemyShooterCross").get()->getComponent<Enemy>()->LivesMax();

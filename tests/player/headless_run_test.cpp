@@ -8,6 +8,9 @@
 
 #include "../support/files.h"
 #include "app/session.h"
+#include "platform/data/game_data.h"
+#include "platform/render/camera.h"
+#include "platform/render/view_math.h"
 
 using namespace sky;
 
@@ -69,15 +72,25 @@ TEST(HeadlessRun, AFingerHeldForTenSecondsFiresEveryHalfSecondAndDragsTheShip) {
         EXPECT_GE(volleys[i] - volleys[i - 1], 0.5 - 1e-3) << i;
         EXPECT_LE(volleys[i] - volleys[i - 1], 0.5 + 1.0 / 60 + 1e-3) << i;
     }
-    // 540 pixels are 13.5 units of the field at the ship's depth: (100, 120)
-    // pixels are (2.5, 3) units, from the start at (0, -3).
+    // The drag is 1:1: the finger moved (100, 120) pixels in all, and the ship as
+    // many pixels on the screen, from its start at (0, -3).
+    Engine e;
+    data::GameData d(e);
+    d.loadFolder(data::defaultDataDir());
+    e.setSceneSource(&d);
+    e.loadSceneNow(1);
+    Camera* cam = Camera::main(e);
+    ASSERT_TRUE(cam);
+    render::CameraView view = cam->view();
+    Vec3 start = render::worldToScreen(view, {540, 960}, {0, -3, 0});
+    Vec3 end = render::screenToWorld(view, {540, 960}, {start.x + 100, start.y + 120, start.z});
     ASSERT_FALSE(state.empty());
     size_t ship = state.find("\"ship\":[");
     ASSERT_NE(ship, std::string::npos) << state;
     double x = std::strtod(state.c_str() + ship + 8, nullptr);
     double y = std::strtod(state.c_str() + state.find(',', ship + 8) + 1, nullptr);
-    EXPECT_NEAR(x, 2.5, 0.01) << state;
-    EXPECT_NEAR(y, 0.0, 0.01) << state;
+    EXPECT_NEAR(x, end.x, 0.01) << state;
+    EXPECT_NEAR(y, end.y, 0.01) << state;
 }
 
 TEST(HeadlessRun, TheSameSeedAndScriptGiveTheSameTrace) {

@@ -128,6 +128,23 @@ TEST(Meshes, TheQuadFacesTheCamera) {
     for (const MeshVertex& v : buildMesh(MeshKind::Quad).vertices) EXPECT_EQ(v.normal, (Vec3{0, 0, -1}));
 }
 
+TEST(Meshes, TheShieldShellIsTwentyFlatFacetsAroundABall) {
+    // Flat shading: every corner of a face carries the face's own normal, so the
+    // light breaks at the borders instead of rounding them off like the bubble.
+    MeshData m = buildMesh(MeshKind::Icosahedron);
+    ASSERT_EQ(m.indices.size(), 60u);
+    std::vector<Vec3> normals;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+        const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &c = m.vertices[m.indices[i + 2]];
+        EXPECT_EQ(a.normal, b.normal);
+        EXPECT_EQ(a.normal, c.normal);
+        for (const MeshVertex* v : {&a, &b, &c}) EXPECT_NEAR(v->pos.length(), 0.5f, 1e-5f) << "corners on the ball";
+        for (const Vec3& n : normals) EXPECT_LT(dot(n, a.normal), 0.999f) << "facets all face their own way";
+        normals.push_back(a.normal);
+    }
+    EXPECT_GT(meshEdgeStrength(MeshKind::Icosahedron), 0.5f) << "its borders show";
+}
+
 TEST(Meshes, NamesRoundTrip) {
     for (int k = 0; k < int(MeshKind::Count); ++k) EXPECT_EQ(meshKindFromName(meshName(MeshKind(k))), MeshKind(k));
     EXPECT_FALSE(meshKindFromName("Cube").has_value());

@@ -42,6 +42,46 @@ TEST(Gather, TakesActiveEnabledRenderersWithTheirWorldPlaceAndMaterial) {
     EXPECT_FALSE(f.camera.postProcessing);
 }
 
+TEST(Gather, DrawOnlyScaleOpacityAndFlashChangeTheDrawingAndNothingElse) {
+    Engine e;
+    GameObject* o = e.create("piece");
+    o->localPosition = {2, 3, 0};
+    o->localScale = {0.5f, 0.5f, 0.5f};
+    auto* m = o->addComponent<MeshRenderer>();
+    m->material.color = {1, 0.2f, 0.4f, 0.8f};
+    m->material.glow = 0.3f;
+    struct Case { float scale, opacity, flash; Color color; float glow; float axis; };
+    const Case cases[] = {
+        {1, 1, 0, {1, 0.2f, 0.4f, 0.8f}, 0.3f, 0.5f},     // as the material says
+        {0.4f, 1, 0, {1, 0.2f, 0.4f, 0.8f}, 0.3f, 0.2f},  // shrunk about its own place
+        {1, 0.5f, 0, {1, 0.2f, 0.4f, 0.4f}, 0.3f, 0.5f},  // faded: the alpha only
+        {1, 1, 0.5f, {1, 0.6f, 0.7f, 0.8f}, 0.8f, 0.5f},  // half way to white, glowing
+        {1.3f, 1.5f, 2, {1, 1, 1, 0.8f}, 1.3f, 0.65f},    // an eased overshoot stays in range
+        {-1, -1, -1, {1, 0.2f, 0.4f, 0}, 0.3f, 0},        // and so does one below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        m->drawScale = c.scale;
+        m->opacity = c.opacity;
+        m->flash = c.flash;
+        RenderFrame f;
+        gatherFrame(e, f);
+        ASSERT_EQ(f.items.size(), 1u);
+        const DrawItem& it = f.items[0];
+        EXPECT_NEAR(it.model.m[0], c.axis, 1e-6f);
+        EXPECT_NEAR(it.model.m[5], c.axis, 1e-6f);
+        EXPECT_EQ(it.model.m[12], 2.f);
+        EXPECT_EQ(it.model.m[13], 3.f);
+        for (float got : {it.material.color.r - c.color.r, it.material.color.g - c.color.g,
+                          it.material.color.b - c.color.b, it.material.color.a - c.color.a})
+            EXPECT_NEAR(got, 0, 1e-6f);
+        EXPECT_NEAR(it.material.glow, c.glow, 1e-6f);
+    }
+    // The object and its material copy are as they were.
+    EXPECT_EQ(o->localScale, (Vec3{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(m->material.color, (Color{1, 0.2f, 0.4f, 0.8f}));
+}
+
 TEST(Gather, ATrailFollowsItsObjectAndFades) {
     Engine e;
     GameObject* o = e.create("bullet");

@@ -3,6 +3,7 @@
 // bosses much larger than a cube, and their bullets as warm glowing dots.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,11 +30,16 @@ struct Image : test::Image {
             for (int dx = -r; dx <= r; ++dx) n += luma(at(x + dx, y + dy)) > level;
         return n;
     }
-    // Warm glowing pixels (the enemy bullets' orange) in the whole frame.
-    int warm() const {
+    // Warm glowing pixels (the enemy bullets' orange) in the whole frame, away
+    // from the enemies themselves (circles of `radius` pixels around `bodies`),
+    // which wear warm colours too.
+    int warm(const std::vector<Vec3>& bodies = {}, float radius = 0) const {
         int n = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
+                bool onBody = false;
+                for (const Vec3& b : bodies) onBody = onBody || std::hypot(float(x) - b.x, float(y) - b.y) < radius;
+                if (onBody) continue;
                 Color c = at(x, y);
                 n += c.r > 0.75f && c.g > 0.25f && c.g < 0.8f && c.b < 0.45f && c.r > c.b + 0.4f;
             }
@@ -67,14 +73,13 @@ CameraView gameCamera() {
     return cam ? cam->view() : CameraView{};
 }
 
-enum class Hue { Red, Green, Blue, Violet, Magenta, White };
+// Every enemy wears a warm colour: the cool ones belong to the player.
+enum class Hue { Red, Orange, Magenta, White };
 
 bool looks(Color c, Hue h) {
     switch (h) {
         case Hue::Red: return c.r > c.g + 0.1f && c.r > c.b;
-        case Hue::Green: return c.g > c.r + 0.1f && c.g > c.b;
-        case Hue::Blue: return c.b > c.r + 0.1f && c.b > c.g;
-        case Hue::Violet: return c.b > c.g + 0.1f && c.r > c.g;
+        case Hue::Orange: return c.r > c.g + 0.15f && c.g > c.b + 0.1f;
         case Hue::Magenta: return c.r > c.g + 0.15f && c.b > c.g + 0.1f;
         case Hue::White: return std::min({c.r, c.g, c.b}) > 0.6f;
     }
@@ -99,9 +104,9 @@ std::string spawnLines(const std::vector<Placed>& kinds) {
 
 TEST(EnemyKinds, EachShowsInItsColourWhereItStandsAndTheShootersBulletsGlowWarm) {
     const Placed kinds[] = {
-        {"enemyShooter", {-4, 14, 0}, {0, -1.2f, 0}, Hue::Violet},
-        {"enemyShooterTripleSimple", {0, 14, 0}, {0, -1.2f, 0}, Hue::Green},
-        {"enemyShooterCross", {4, 14, 0}, {0, -0.8f, 0}, Hue::Blue},
+        {"enemyShooter", {-4, 14, 0}, {0, -1.2f, 0}, Hue::Orange},
+        {"enemyShooterTripleSimple", {0, 14, 0}, {0, -1.2f, 0}, Hue::Red},
+        {"enemyShooterCross", {4, 14, 0}, {0, -0.8f, 0}, Hue::Magenta},
         {"enemyShooterSideways", {-3, 8.5f, 0}, {2.5f, 0, 0}, Hue::White},
         {"enemyShrinker", {0, 5, 0}, {0, -1.5f, 0}, Hue::Magenta},
         {"enemy", {-1.8f, 10.5f, 0}, {}, Hue::Red},
@@ -135,15 +140,17 @@ TEST(EnemyKinds, EachShowsInItsColourWhereItStandsAndTheShootersBulletsGlowWarm)
         dasher += looks(img.mean(int(s.x), int(s.y), 2), Hue::Magenta) && Image::luma(img.at(int(s.x), int(s.y))) > 0.3f;
     }
     EXPECT_GT(dasher, 2) << "the dasher on its way down";
-    EXPECT_GT(img.warm(), 40) << "enemy bullets: small warm glowing shapes";
+    std::vector<Vec3> bodies;
+    for (const Placed& p : all) bodies.push_back(worldToScreen(cam, {img.w, img.h}, p.at(when)));
+    EXPECT_GT(img.warm(bodies, 40), 40) << "enemy bullets: small warm glowing shapes";
 }
 
 TEST(EnemyKinds, TheBossesStandLargeInTheUpperHalfAmidTheirFire) {
     // As their waves bring them in at the top; each has braked to a halt by 7 s.
     const Placed bosses[] = {
-        {"enemyShooterTriple", {-4.2f, 20.5f, 0}, {}, Hue::Green},
-        {"enemyTwister", {0, 20.5f, 0}, {}, Hue::Blue},
-        {"enemyTwister2", {4.2f, 20.5f, 0}, {}, Hue::Green},
+        {"enemyShooterTriple", {-4.2f, 20.5f, 0}, {}, Hue::Orange},
+        {"enemyTwister", {0, 20.5f, 0}, {}, Hue::Red},
+        {"enemyTwister2", {4.2f, 20.5f, 0}, {}, Hue::Magenta},
     };
     Image img = shoot("EnemyBosses", spawnLines({std::begin(bosses), std::end(bosses)}), 7.5);
     ASSERT_TRUE(img.ok());
@@ -160,5 +167,7 @@ TEST(EnemyKinds, TheBossesStandLargeInTheUpperHalfAmidTheirFire) {
         // Bright over an area far wider than a plain cube's.
         EXPECT_GT(img.bright(int(s.x), int(s.y), 3 * cubeHalfPx, 0.35f), 4 * (2 * cubeHalfPx) * (2 * cubeHalfPx));
     }
-    EXPECT_GT(img.warm(), 150) << "their bullets";
+    std::vector<Vec3> bodies;
+    for (const Placed& b : bosses) bodies.push_back(worldToScreen(cam, {img.w, img.h}, {b.spawn.x, haltY, 0}));
+    EXPECT_GT(img.warm(bodies, 4.f * float(cubeHalfPx)), 150) << "their bullets";
 }

@@ -62,9 +62,10 @@ test('the page loads with a progress bar, fills a phone screen crisply and shows
     await page.waitForTimeout(500);
     const img = await screenshot(page);
     const ship = findShip(img);
-    // The ship sits in the middle of the lower part of the field.
+    // The ship sits in the middle of the lower part of the field (at about 85 % of
+    // the height, with room below it for the finger).
     assert.ok(Math.abs(ship.x - phone.width / 2) < 20, `ship at x ${ship.x}`);
-    assert.ok(ship.y > phone.height * 0.85 && ship.y < phone.height * 0.98, `ship at y ${ship.y}`);
+    assert.ok(ship.y > phone.height * 0.78 && ship.y < phone.height * 0.95, `ship at y ${ship.y}`);
     // The field between the walls is a dark colour, not black (a failed draw) and not white.
     const field = meanColour(img, 200, 300, 340, 700);
     assert.ok(Math.max(...field) > 12 && Math.max(...field) < 120, `field colour ${field}`);

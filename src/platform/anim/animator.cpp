@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/render/renderers.h"
 #include "platform/ui/ui_layer.h"
 #include "platform/ui/ui_text.h"
 
@@ -169,6 +170,7 @@ void AnimState::define(Kind<AnimState>& f) {
         .field("y", &AnimState::y)
         .field("scale", &AnimState::scale)
         .field("fill", &AnimState::fill)
+        .field("flash", &AnimState::flash)
         .field("color", &AnimState::color)
         .field("colorTimes", &AnimState::colorTimes)
         .field("ease", &AnimState::ease)
@@ -183,7 +185,7 @@ void AnimState::define(Kind<AnimState>& f) {
 float AnimState::length() const {
     if (duration > 0) return duration;
     float end = 0;
-    for (const Track* k : {&active, &opacity, &x, &y, &scale, &fill})
+    for (const Track* k : {&active, &opacity, &x, &y, &scale, &fill, &flash})
         if (!k->empty()) end = std::max(end, k->keys[k->keys.size() - 2]);
     if (!colorTimes.empty()) end = std::max(end, colorTimes.back());
     for (auto& ev : events) end = std::max(end, ev.time);
@@ -194,6 +196,27 @@ std::string AnimState::transitionFor(const std::string& trigger) const {
     for (auto& t : on)
         if (t.trigger == trigger) return t.state;
     return {};
+}
+
+void AnimState::applyToMeshes(GameObject& o, float t) const {
+    float op = 1, sc = 1, fl = 0;
+    const bool hasOpacity = sample(opacity, opacityEase, ease, t, op);
+    const bool hasScale = sample(scale, scaleEase, ease, t, sc);
+    const bool hasFlash = sample(flash, ease, ease, t, fl);
+    if (!hasOpacity && !hasScale && !hasFlash) return;
+    // The whole object as one: a ship's debris fades with all its pieces, a
+    // shooter flashes with its barrel.
+    auto visit = [&](auto& self, GameObject& g) -> void {
+        for (auto& c : g.components())
+            if (auto* mr = dynamic_cast<MeshRenderer*>(c.get())) {
+                if (hasOpacity) mr->opacity = op;
+                if (hasScale) mr->drawScale = sc;
+                if (hasFlash) mr->flash = fl;
+            }
+        for (auto& ch : g.children())
+            if (GameObject* child = ch.get()) self(self, *child);
+    };
+    visit(visit, o);
 }
 
 void AnimState::apply(GameObject& self, float t) const {
@@ -210,6 +233,8 @@ void AnimState::apply(GameObject& self, float t) const {
     }
     UiImage* img = o->getComponent<UiImage>();
     if (img && sample(fill, fillEase, ease, t, v)) img->fill = v;
+    // UI elements carry no meshes: only scene objects are walked for them.
+    if (!o->getComponent<UiRect>()) applyToMeshes(*o, t);
     if (!color.empty()) {
         size_t n = std::min(color.size(), colorTimes.size());
         Color c = color.front();

@@ -15,7 +15,9 @@
 // object (its own object when `target` is unset): `active` sets the object active
 // at >= 0.5, `opacity`, `x`, `y` and `scale` drive its UiRect (group opacity,
 // position offset, scale), `fill` and `color` its UiImage (or the colour of its
-// UiText). A track is a list [time, value, time, value, ...] with rising times;
+// UiText). On a scene object, `opacity`, `scale` and `flash` drive how the mesh
+// renderers at the target and below it are drawn (MeshRenderer's opacity,
+// drawScale and flash: the drawing only, never the colliders). A track is a list [time, value, time, value, ...] with rising times;
 // between keys the value follows the track's easing ("opacityEase", "moveEase",
 // "scaleEase", "fillEase", "colorEase", else the clip's `ease`); `color` holds
 // colours whose times are in `colorTimes`. `events` are calls made once each time
@@ -95,7 +97,7 @@ public:
     std::vector<Transition> on;
     ObjRef target;
 
-    Track active, opacity, x, y, scale, fill;
+    Track active, opacity, x, y, scale, fill, flash;
     std::vector<Color> color;
     std::vector<float> colorTimes;
     Easing ease{"linear"};
@@ -107,6 +109,11 @@ public:
     std::string transitionFor(const std::string& trigger) const;
     // Sets the clip's values at time t on its target.
     void apply(GameObject& self, float t) const;
+
+private:
+    void applyToMeshes(GameObject& target, float t) const;
+
+public:
 };
 
 // Easing curves by name; false for an unknown name.

@@ -11,7 +11,7 @@
 namespace sky::render {
 
 // Meshes are made by our own code (see meshes.h); scene data names them.
-enum class MeshKind : uint8_t { Cube, Sphere, Ship, WallSegment, Quad, Octahedron, Frame, Count };
+enum class MeshKind : uint8_t { Cube, Sphere, Ship, WallSegment, Quad, Octahedron, Frame, Icosahedron, Count };
 
 struct Material {
     Color color = Color::white();  // alpha below 1 draws transparent
@@ -23,7 +23,7 @@ struct Material {
 
 namespace sky {
 // Scene files name meshes ("cube", "sphere", "ship", "wall", "quad", "octahedron",
-// "frame") and give
+// "frame", "icosahedron") and give
 // materials as {"color": ..., "lit": true, "glow": 0.3}.
 template <>
 struct SceneValue<render::MeshKind> {

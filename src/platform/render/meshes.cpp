@@ -200,8 +200,29 @@ MeshData frame() {
     return m;
 }
 
+// Twenty flat triangles around a ball: a crisp, gem-like shell (an enemy's
+// shield) that never reads as the smooth bubble of the ship. Each face is its
+// own triangle, so the light and the neon borders tell the facets apart.
+MeshData icosahedron() {
+    MeshData m;
+    Builder b(m);
+    const float g = (1 + std::sqrt(5.f)) / 2;
+    // The twelve corners on three golden rectangles, scaled to a radius of 0.5.
+    const float k = 0.5f / std::sqrt(1 + g * g);
+    const Vec3 v[12] = {{-1, g, 0}, {1, g, 0},  {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
+                        {0, -1, -g}, {0, 1, -g}, {g, 0, -1},  {g, 0, 1},  {-g, 0, -1}, {-g, 0, 1}};
+    const int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9},  {5, 11, 4},
+                              {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6},  {3, 6, 8},
+                              {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    for (const auto& f : faces) {
+        Vec3 a = v[f[0]] * k, c = v[f[1]] * k, d = v[f[2]] * k;
+        b.tri(a, c, d, a + c + d);
+    }
+    return m;
+}
+
 constexpr std::array<std::string_view, size_t(MeshKind::Count)> kNames{"cube", "sphere", "ship", "wall", "quad",
-                                                                         "octahedron", "frame"};
+                                                                         "octahedron", "frame", "icosahedron"};
 
 }  // namespace
 
@@ -218,6 +239,7 @@ MeshData buildMesh(MeshKind kind, bool coarse) {
         case MeshKind::Quad: return quad();
         case MeshKind::Octahedron: return octahedron();
         case MeshKind::Frame: return frame();
+        case MeshKind::Icosahedron: return icosahedron();
         case MeshKind::Count: break;
     }
     return {};
@@ -246,6 +268,7 @@ float meshEdgeStrength(MeshKind kind) {
         case MeshKind::Cube: return 1.0f;
         case MeshKind::Frame: return 1.0f;
         case MeshKind::Octahedron: return 0.6f;
+        case MeshKind::Icosahedron: return 0.9f;
         case MeshKind::WallSegment: return 0.6f;
         case MeshKind::Ship: return 0.35f;
         default: return 0;

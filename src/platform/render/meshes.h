@@ -44,7 +44,8 @@ MeshData buildFlatSphere();
 // How strongly a mesh shows its face borders (0: not at all).
 float meshEdgeStrength(MeshKind kind);
 
-// The names scene data uses: "cube", "sphere", "ship", "wall", "quad", "octahedron", "frame".
+// The names scene data uses: "cube", "sphere", "ship", "wall", "quad", "octahedron", "frame",
+// "icosahedron".
 std::string_view meshName(MeshKind kind);
 std::optional<MeshKind> meshKindFromName(std::string_view name);
 

@@ -2,6 +2,8 @@
 
 #include "platform/render/camera.h"
 
+#include <algorithm>
+
 namespace sky {
 
 namespace {
@@ -10,7 +12,23 @@ RegisterComponent<TrailRenderer> regTrail;
 }  // namespace
 
 void MeshRenderer::define(Kind<MeshRenderer>& f) {
-    f.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material);
+    f.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material)
+        .field("opacity", &MeshRenderer::opacity).range(0, 1)
+        .field("drawScale", &MeshRenderer::drawScale).range(0, 1000)
+        .field("flash", &MeshRenderer::flash).range(0, 1);
+}
+
+render::Material MeshRenderer::drawnMaterial() const {
+    render::Material m = material;
+    // Clips may overshoot their keys (an eased pop): keep the drawn values in range.
+    if (float f = std::clamp(flash, 0.f, 1.f); f > 0) {
+        m.color.r += (1 - m.color.r) * f;
+        m.color.g += (1 - m.color.g) * f;
+        m.color.b += (1 - m.color.b) * f;
+        m.glow += f;
+    }
+    m.color.a *= std::clamp(opacity, 0.f, 1.f);
+    return m;
 }
 
 void TrailRenderer::define(Kind<TrailRenderer>& f) {
@@ -39,7 +57,12 @@ RenderFrame collectFrame(Engine& e) {
         if (!mr->enabled) continue;
         GameObject* o = mr->gameObject();
         if (!o->activeInHierarchy()) continue;
-        f.items.push_back({mr->mesh, o->drawMatrix(), mr->material});
+        Mat4 model = o->drawMatrix();
+        if (mr->drawScale != 1) {
+            const float k = std::max(mr->drawScale, 0.f);
+            for (int i = 0; i < 12; ++i) model.m[i] *= k;  // the three axes, not the place
+        }
+        f.items.push_back({mr->mesh, model, mr->drawnMaterial()});
     }
     for (TrailRenderer* tr : e.each<TrailRenderer>()) {
         if (!tr->enabled || !tr->gameObject()->activeInHierarchy() || tr->points().size() < 2) continue;

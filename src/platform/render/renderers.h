@@ -18,6 +18,15 @@ public:
     render::MeshKind mesh = render::MeshKind::Cube;
     // Each object's own copy: changing it never changes another object's look.
     render::Material material;
+    // How the mesh is drawn this frame, on top of its material; clips drive these
+    // (a hit flash, debris that shrinks and fades). They touch the drawing only:
+    // the object's transform, and with it any collider, stays as it is.
+    float opacity = 1;    // times the material's alpha
+    float drawScale = 1;  // drawn this much larger about the object's origin
+    float flash = 0;      // 0..1: the colour drawn this far toward white, glowing
+
+    // The material as drawn, with the opacity and flash applied.
+    render::Material drawnMaterial() const;
 };
 
 class TrailRenderer : public ComponentOf<TrailRenderer> {

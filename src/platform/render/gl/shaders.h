@@ -233,13 +233,26 @@ void main() {
 }
 )";
 
+// The last pass draws a grid over the play area that carries the vignette.
+inline constexpr const char* kCompositeVertex = R"(
+layout(location = 0) in vec4 aPosUv;
+layout(location = 1) in float aVignette;
+out vec2 vUv;
+out float vVignette;
+void main() {
+    vUv = aPosUv.zw;
+    vVignette = aVignette;
+    gl_Position = vec4(aPosUv.xy, 0.0, 1.0);
+}
+)";
+
 // The last pass: the scene, its glow, the highlight roll-off and the vignette.
 inline constexpr const char* kCompositeFragment = R"(
 precision mediump float;
 uniform sampler2D uScene;
 uniform sampler2D uGlow;       // half size, a quarter of all levels summed
-uniform vec2 uAspect;
 in vec2 vUv;
+in float vVignette;            // how much of the colour the spot keeps, less toward the corners
 layout(location = 0) out vec4 oColor;
 void main() {
     vec3 c = texture(uScene, vUv).rgb + texture(uGlow, vUv).rgb * 4.0;
@@ -249,21 +262,24 @@ void main() {
     // (a volley's core) lean a little toward white, as light does.
     float peak = max(max(c.r, c.g), c.b);
     const float knee = 0.7;
-    if (peak > knee) {
-        // exp(-t) as the 4th power of a rational fit of exp(-t / 4), within a
-        // tenth of a colour step: a software rasteriser calls a library
-        // function for exp() on every pixel.
-        float u = (peak - knee) / (1.0 - knee) * 0.25;
-        float e = 1.0 / (1.0 + u * (1.0 + u * (0.5 + u * (1.0 / 6.0))));
-        e *= e;
-        e *= e;
-        float mapped = knee + (1.0 - knee) * (1.0 - e);
-        c *= mapped / peak;
-        c = mix(c, vec3(mapped), clamp((peak - 1.6) * 0.12, 0.0, 0.35));
-    }
-    vec2 d = (vUv - 0.5) * uAspect;
-    float vignette = 1.0 - smoothstep(0.35, 0.95, length(d)) * 0.55;
-    oColor = vec4(c * vignette, 1.0);
+    // exp(-t) as the 4th power of a rational fit of exp(-t / 4), within a tenth
+    // of a colour step: a software rasteriser calls a library function for exp()
+    // on every pixel. The curve is worked out for every pixel and chosen only at
+    // the end, folded with the vignette into one scale and one offset: such a
+    // rasteriser pays for a branch's body at every pixel anyway, and for every
+    // multiply, divide and mix it does there.
+    float u = (peak - knee) / (1.0 - knee) * 0.25;
+    float p = 1.0 + u * (1.0 + u * (0.5 + u * (1.0 / 6.0)));
+    p *= p;
+    p *= p;  // exp(-t) is 1 / p, so the rolled-off peak is knee + (1 - knee) * (1 - 1 / p)
+    float rolled = (p - (1.0 - knee)) / (p * peak);  // the rolled-off peak over the peak
+    float toWhite = clamp((peak - 1.6) * 0.12, 0.0, 0.35);
+    float vignette = vVignette;
+    bool hot = peak > knee;
+    // Scaled by the roll-off, then mixed toward white by toWhite, then vignetted.
+    float scale = hot ? rolled * (1.0 - toWhite) * vignette : vignette;
+    float lift = hot ? rolled * peak * toWhite * vignette : 0.0;
+    oColor = vec4(c * scale + lift, 1.0);
 }
 )";
 

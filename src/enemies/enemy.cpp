@@ -104,7 +104,7 @@ void Enemy::loseLife(float amount) {
             gui->updateHpFill(lives / livesMax);
         }
     OnHpChanged.raise();
-    if (AudioManager* audio = AudioManager::instance.get()) audio->playHit();
+    if (AudioManager* audio = AudioManager::instance.get()) audio->playHit(gameObject()->position().x);
 }
 
 void Enemy::loseShield(float amount) {
@@ -144,7 +144,7 @@ void Enemy::death() {
             if (sky::Buffs* buffs = player->Buffs()) buffs->getRandomBuff();
     }
     OnDeath.raise();
-    if (AudioManager* audio = AudioManager::instance.get()) audio->explodeSound();
+    if (AudioManager* audio = AudioManager::instance.get()) audio->explodeSound(o->position().x);
     if (gm) gm->incrementCubesDestroyed();
     // The removal takes effect at the end of the frame: the rest of the hit still
     // runs on this enemy.

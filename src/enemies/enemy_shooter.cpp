@@ -51,7 +51,7 @@ BulletEnemy* EnemyShooter::fireBullet(Vec3 dir) {
 }
 
 void EnemyShooter::shootSound() {
-    if (AudioManager* audio = AudioManager::instance.get()) audio->enemyShootSound();
+    if (AudioManager* audio = AudioManager::instance.get()) audio->enemyShootSound(gameObject()->position().x);
 }
 
 }  // namespace sky

@@ -25,7 +25,7 @@ void EnemyShrinker::start() {
 void EnemyShrinker::loseLife(float) {
     // The strength of the hit plays no part: each one takes the same share off.
     scale *= shrinkMultiplier;
-    if (AudioManager* audio = AudioManager::instance.get()) audio->playHit();
+    if (AudioManager* audio = AudioManager::instance.get()) audio->playHit(gameObject()->position().x);
     if (Player* p = Player::instance.get())
         if (PlayerAttack* attack = p->Attack()) attack->updateLastDamagedEnemy(this);
 }

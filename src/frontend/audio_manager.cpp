@@ -69,17 +69,17 @@ void AudioManager::setMusicVolume(float v) {
     engine().prefs().setInt(records::kMusicVolume, int32_t(std::lround(musicVolume * kFullVolume)));
 }
 
-void AudioManager::play(const AudioClip& c, float volumeScale) {
+void AudioManager::play(const AudioClip& c, float volumeScale, float x) {
     // A disabled source plays nothing: that is what switching sound off means.
-    if (AudioSource* s = source.get()) s->playOneShot(c, volumeScale);
+    if (AudioSource* s = source.get()) s->playOneShot(c, volumeScale, x);
 }
 
-void AudioManager::shootSound() {
+void AudioManager::shootSound(float x) {
     if (shoot.empty()) return;
     // Which shot sound plays is not part of the game, so it draws from the stream
     // that looks and sounds use.
     int i = engine().visualRandom().range(0, int(shoot.size()));
-    play(shoot[size_t(i)], 0.25f);
+    play(shoot[size_t(i)], 0.25f, x);
 }
 
 void AudioManager::toggleSound() {

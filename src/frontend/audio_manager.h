@@ -45,12 +45,13 @@ public:
     void PPon() { pp = true; }
     void PPoff() { pp = false; }
 
-    void shootSound();
-    void enemyShootSound() { play(enemyShoot, 0.25f); }
-    void explodeSound() { play(explode, 0.25f); }
-    void playHit() { play(hit, 0.25f); }
-    void playPowerUp() { play(powerUp, 0.25f); }
-    void playButtonSound() { play(btn, 1.f); }
+    // `x` is where on the field the sound happens: effects are panned by it.
+    void shootSound(float x = 0);
+    void enemyShootSound(float x = 0) { play(enemyShoot, 0.25f, x); }
+    void explodeSound(float x = 0) { play(explode, 0.25f, x); }
+    void playHit(float x = 0) { play(hit, 0.25f, x); }
+    void playPowerUp(float x = 0) { play(powerUp, 0.25f, x); }
+    void playButtonSound() { play(btn, 1.f, 0); }
     void toggleSound();
     void toggleMusic();
     // Sets a volume (clamped to 0..1) on its source and stores it in percent.
@@ -59,7 +60,7 @@ public:
 
 private:
     float storedVolume(std::string_view key);
-    void play(const AudioClip& c, float volumeScale);
+    void play(const AudioClip& c, float volumeScale, float x);
 };
 
 }  // namespace sky

@@ -24,7 +24,7 @@ void Buffs::announce(const std::string& text) {
 void Buffs::getRandomBuff() {
     buffForDraw(engine().random().range(0.f, 1.f));
     // Once, whatever the draw turned into.
-    if (AudioManager* audio = AudioManager::instance.get()) audio->playPowerUp();
+    if (AudioManager* audio = AudioManager::instance.get()) audio->playPowerUp(gameObject()->position().x);
 }
 
 void Buffs::buffForDraw(float r) {

@@ -58,7 +58,7 @@ void Player::loseLife() {
     GameManager* gm = GameManager::instance.get();
     if (gm) gm->spawnPlayerDead(o->position(), o->rotation());
     if (gm) gm->incrementGamesPlayed();
-    if (AudioManager* audio = AudioManager::instance.get()) audio->explodeSound();
+    if (AudioManager* audio = AudioManager::instance.get()) audio->explodeSound(o->position().x);
     // Its first step (the final score) runs before the ship is switched off.
     startRoutine(showDeathScreen());
     disablePlayer();

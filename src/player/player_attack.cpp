@@ -72,7 +72,7 @@ void PlayerAttack::shoot() {
         if (colour)
             if (auto* mesh = b->getComponentInChildren<MeshRenderer>()) mesh->material = *colour;
     }
-    if (AudioManager* audio = AudioManager::instance.get()) audio->shootSound();
+    if (AudioManager* audio = AudioManager::instance.get()) audio->shootSound(gameObject()->position().x);
     shotSpeedTimer = shotSpeed;
 }
 

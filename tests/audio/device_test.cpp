@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/audio/mixer.h"
 #include "platform/audio/sound_book.h"
 #include "platform/sdl/sdl_audio.h"
 
@@ -41,7 +42,7 @@ TEST(AudioDevice, EffectsAndMusicReachTheDevice) {
         auto dev = sdl::SdlAudio::open(book, error);
         ASSERT_NE(dev, nullptr) << error;
         dev->setMusicOn(false);
-        dev->playOneShot("beep", 1);
+        dev->playOneShot("beep", 1, 0.6f);  // placed toward the right
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         dev->setEffectsOn(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -67,6 +68,15 @@ TEST(AudioDevice, EffectsAndMusicReachTheDevice) {
         }
     }
     EXPECT_GT(longest, size_t(48000 * 2 / 20)) << "a silent twentieth of a second or more";
+    // The beep reached the speakers in stereo, louder on the right as placed.
+    double left = 0, right = 0;
+    for (size_t i = firstSound - firstSound % 2; i + 1 < s.size() && i < firstSound + 48000 / 20 * 2; i += 2) {
+        left += double(s[i]) * s[i];
+        right += double(s[i + 1]) * s[i + 1];
+    }
+    const audio::Pan p = audio::Pan::of(0.6f);
+    ASSERT_GT(left, 0);
+    EXPECT_NEAR(std::sqrt(right / left), p.right / p.left, 0.01);
     EXPECT_GT(lastLoud, firstSound + size_t(48000 * 2 / 10)) << "and sound again after it";
 }
 

@@ -18,7 +18,29 @@ TEST(SoundBook, ReadsClipsAndMusic) {
     ASSERT_EQ(b.clips.count("beep"), 1u);
     EXPECT_NEAR(b.clips["beep"].layers[0].freq, 440.f, 0.01f);
     ASSERT_EQ(b.music.count("tune"), 1u);
-    EXPECT_EQ(b.music["tune"].tracks[0].pattern, (std::vector<std::string>{"A3", "-", ".", "C4"}));
+    // A piece without sections is one section of its tracks' patterns, looped.
+    ASSERT_EQ(b.music["tune"].sections.size(), 1u);
+    EXPECT_EQ(b.music["tune"].sections[0].patterns[0], (std::vector<std::string>{"A3", "-", ".", "C4"}));
+    EXPECT_EQ(b.music["tune"].order, std::vector<size_t>{0});
+}
+
+// A long piece: tracks name their sound, sections what each plays, the order how
+// the sections follow one another.
+const char* kPiece = R"({"version": 1, "music": {"piece": {"bpm": 120,
+  "tracks": [{"name": "bass", "instrument": {"wave": "triangle"}}, {"name": "drums", "kit": {"k": {"layers": [{"wave": "noise"}]}}}],
+  "sections": {"calm": {"bass": ["A2 - . ."]}, "busy": {"bass": ["A2 C3 E3 A3"], "drums": ["k ."]}},
+  "order": ["calm", "busy", "busy", "calm"]}}})";
+
+TEST(SoundBook, ReadsMusicInSections) {
+    SoundBook b;
+    std::string error;
+    ASSERT_TRUE(parseSoundBook(kPiece, "piece.json", b, error)) << error;
+    const MusicRecipe& m = b.music["piece"];
+    ASSERT_EQ(m.sections.size(), 2u);
+    const size_t busy = m.sections[0].name == "busy" ? 0 : 1, calm = 1 - busy;
+    EXPECT_EQ(m.order, (std::vector<size_t>{calm, busy, busy, calm}));
+    EXPECT_TRUE(m.sections[calm].patterns[1].empty()) << "the drums rest in the calm section";
+    EXPECT_EQ(m.sections[busy].patterns[1], (std::vector<std::string>{"k", "."}));
 }
 
 TEST(SoundBook, RefusesBadRecipesSayingWhere) {
@@ -68,6 +90,30 @@ TEST(SoundBook, RefusesBadRecipesSayingWhere) {
          "does not divide"},
         {R"({"version": 1, "music": {"m": {"tracks": [{"instrument": {"wave": "sine"}, "kit": {}, "pattern": ["A4"]}]}}})",
          "exactly one of"},
+        // Pieces in sections: every name must lead somewhere, and nothing is synthesized for naught.
+        {R"({"version": 1, "music": {"m": {"tracks": [{"instrument": {"wave": "sine"}}], "sections": {"a": {}}, "order": ["a"]}}})",
+         "music.m.tracks[0].name is missing"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"name": "t", "instrument": {"wave": "sine"}, "pattern": ["A4"]}],
+             "sections": {"a": {"t": ["A4"]}}, "order": ["a"]}}})", "music.m.tracks[0].pattern is given by the sections"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"name": "t", "instrument": {"wave": "sine"}},
+             {"name": "t", "instrument": {"wave": "sine"}}], "sections": {"a": {"t": ["A4"]}}, "order": ["a"]}}})",
+         "'t' names two tracks"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"name": "t", "instrument": {"wave": "sine"}}],
+             "sections": {"a": {"u": ["A4"]}}, "order": ["a"]}}})", "music.m.sections.a.u is not the name of a track"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"name": "t", "instrument": {"wave": "sine"}}],
+             "sections": {"a": {}}, "order": ["a"]}}})", "music.m.sections.a has no track playing"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"name": "t", "instrument": {"wave": "sine"}}, {"name": "u", "instrument": {"wave": "sine"}}],
+             "sections": {"a": {"t": ["A4 B4 C4"], "u": ["A4 B4"]}}, "order": ["a"]}}})",
+         "music.m.sections.a.u has 2 steps, which does not divide the section's 3"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"name": "t", "instrument": {"wave": "sine"}}],
+             "sections": {"a": {"t": ["A4"]}}, "order": ["a", "b"]}}})", "music.m.order[1] 'b' is not a section"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"name": "t", "instrument": {"wave": "sine"}}],
+             "sections": {"a": {"t": ["A4"]}, "b": {"t": ["B4"]}}, "order": ["a"]}}})",
+         "music.m.sections.b is never played"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"name": "t", "instrument": {"wave": "sine"}}],
+             "sections": {"a": {"t": ["A4"]}}}}})", "music.m.order must be a non-empty array"},
+        {R"({"version": 1, "music": {"m": {"tracks": [{"instrument": {"wave": "sine"}, "pattern": ["A4"]}], "order": []}}})",
+         "music.m.order needs sections"},
     };
     for (const Case& c : cases) {
         SoundBook b;

@@ -50,11 +50,11 @@ int main(int argc, char** argv) {
     constexpr int kRate = 48000;
     for (const auto& [name, clip] : sky::audio::synthesizeAll(book, kRate)) {
         auto path = std::filesystem::path(argv[2]) / (name + ".wav");
-        if (!writeWav(path, clip->samples, kRate)) {
+        if (!writeWav(path, clip->render(), kRate)) {
             std::fprintf(stderr, "sound_export: cannot write %s\n", path.c_str());
             return 1;
         }
-        std::printf("%s: %.2f s\n", path.c_str(), double(clip->samples.size()) / kRate);
+        std::printf("%s: %.2f s, %zu bytes\n", path.c_str(), double(clip->frames()) / kRate, clip->bytes());
     }
     return 0;
 }

@@ -25,7 +25,7 @@ public:
 
 struct Shots final : audio::AudioOut {
     std::vector<std::string> played;
-    void playOneShot(std::string_view c, float) override { played.emplace_back(c); }
+    void playOneShot(std::string_view c, float, float) override { played.emplace_back(c); }
     void playMusic(std::string_view) override {}
     void setEffectsOn(bool) override {}
     void setMusicOn(bool) override {}
@@ -83,8 +83,8 @@ TEST(TwoEngines, KeepTheirOwnObjectsAndServices) {
 
     // Sound output and records.
     Shots& soundA = a->install(std::make_unique<Shots>());
-    audio::output(*a).playOneShot("shot", 1);
-    audio::output(b).playOneShot("hit", 1);
+    audio::output(*a).playOneShot("shot", 1, 0);
+    audio::output(b).playOneShot("hit", 1, 0);
     EXPECT_EQ(soundA.played, std::vector<std::string>{"shot"});
     a->prefs().setInt("best", 7);
     EXPECT_EQ(b.prefs().getInt("best"), 0);

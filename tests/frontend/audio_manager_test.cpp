@@ -103,7 +103,7 @@ TEST_F(Audio, ShotSoundDrawsAnewEachVolley) {
     out.played.clear();
     for (int i = 0; i < 40; ++i) am().shootSound();
     std::set<std::string> kinds(out.played.begin(), out.played.end());
-    EXPECT_EQ(kinds, (std::set<std::string>{"shot", "shot2"}));
+    EXPECT_EQ(kinds, (std::set<std::string>{"shot", "shot2", "shot3", "shot4"}));
     am().shoot = {AudioClip{"shot"}};
     out.played.clear();
     for (int i = 0; i < 5; ++i) am().shootSound();

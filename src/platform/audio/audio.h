@@ -18,9 +18,10 @@ namespace sky::audio {
 class AudioOut : public EngineSystem {
 public:
     static constexpr ServiceSlot kSlot = ServiceSlot::Audio;
-    // Plays `clip` once on the effects source at `volume` (1 = as synthesized).
+    // Plays `clip` once on the effects source at `volume` (1 = as synthesized),
+    // from `pan` between the speakers (-1 left, 0 the middle, 1 right).
     // Unknown clip names play nothing.
-    virtual void playOneShot(std::string_view clip, float volume) = 0;
+    virtual void playOneShot(std::string_view clip, float volume, float pan) = 0;
     // Makes `clip` the music source's clip and starts it from the beginning, looping,
     // if the music source is enabled.
     virtual void playMusic(std::string_view clip) = 0;
@@ -59,7 +60,7 @@ private:
 // No sound at all: headless runs and machines without an audio device.
 class NullAudio final : public AudioOut {
 public:
-    void playOneShot(std::string_view, float) override {}
+    void playOneShot(std::string_view, float, float) override {}
     void playMusic(std::string_view) override {}
     void setEffectsOn(bool) override {}
     void setMusicOn(bool) override {}

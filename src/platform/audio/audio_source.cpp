@@ -14,7 +14,9 @@ void AudioSource::define(Kind<AudioSource>& f) {
     f.field("clip", &AudioSource::clip)
         .field("music", &AudioSource::music)
         .field("playOnEnable", &AudioSource::playOnEnable)
-        .field("volume", &AudioSource::volume).range(0, 4);
+        .field("volume", &AudioSource::volume).range(0, 4)
+        .field("panField", &AudioSource::panField).range(0.01f, 1000)
+        .field("panWidth", &AudioSource::panWidth).range(0, 1);
 }
 
 void AudioSource::start() {
@@ -31,13 +33,14 @@ void AudioSource::onDestroy() {
     if (music && playing_) audio::output(engine()).switchMusic(false);
 }
 
-void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
+void AudioSource::playOneShot(const AudioClip& c, float volumeScale, float x) {
     // A muted game (an advertisement is up) plays and shows no sound at all.
     if (!isActiveAndEnabled() || c.empty() || audio::output(engine()).muted()) return;
     float v = volume * scale_ * volumeScale;
     engine().trace().line("sound").integer("id", int64_t(gameObject()->id())).str("name", gameObject()->name)
-        .str("clip", c.name).num("volume", v);
-    audio::output(engine()).playOneShot(c.name, v);
+        .str("clip", c.name).num("volume", v).num("x", x);
+    const float pan = std::clamp(x / panField, -1.f, 1.f) * panWidth;
+    audio::output(engine()).playOneShot(c.name, v, pan);
 }
 
 void AudioSource::play() {

@@ -19,10 +19,17 @@ public:
     bool music = false;        // a music source rather than the effects source
     bool playOnEnable = true;  // a music source starts its clip when enabled
     float volume = 1;
+    // Effects sound from where they happen: a one-shot at field x = panField
+    // plays from panWidth of the way to the right speaker (-panField to the left),
+    // never from one speaker alone.
+    float panField = 6;
+    float panWidth = 0.6f;
 
     void start() override;
     void onDestroy() override;
-    void playOneShot(const AudioClip& c, float volumeScale);
+    // `x` is where on the field the sound happens (0, the middle, for sounds with
+    // no place, such as a button's click).
+    void playOneShot(const AudioClip& c, float volumeScale, float x = 0);
     void play();
     // Switching the source: silences or restores what it plays.
     void setEnabled(bool on);

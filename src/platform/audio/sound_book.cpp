@@ -15,11 +15,14 @@ using nlohmann::json;
 constexpr size_t kMaxBookBytes = 1u << 20;
 constexpr int kMaxBookDepth = 16;
 // Every clip is synthesized before it can play: these bound the work and the
-// memory a recipe can ask for (ours: 3 layers, 4 tracks, a 13 s loop).
+// memory a recipe can ask for.
 constexpr size_t kMaxLayers = 64;     // per clip
 constexpr size_t kMaxTracks = 32;     // per loop
 constexpr size_t kMaxKitHits = 64;    // per drum kit
-constexpr double kMaxLoopSeconds = 600;
+constexpr double kMaxLoopSeconds = 600;    // the distinct sections, which are synthesized
+constexpr double kMaxPieceSeconds = 3600;  // the order they play in, which costs nothing
+constexpr size_t kMaxSections = 64;
+constexpr size_t kMaxOrder = 1024;
 
 // Thrown with the place in the file where reading stopped; caught at the top.
 struct BadRecipe {
@@ -117,9 +120,10 @@ Layer readLayer(const json& j, const std::string& where, bool pitched = true) {
 
 ClipRecipe readClip(const json& j, const std::string& where) {
     objectAt(j, where);
-    onlyKnownKeys(j, where, {"layers", "peak"});
+    onlyKnownKeys(j, where, {"layers", "peak", "drive"});
     ClipRecipe c;
     if (j.contains("peak")) c.peak = number(j["peak"], where + ".peak", 0.01f, 1);
+    if (j.contains("drive")) c.drive = number(j["drive"], where + ".drive", 0, 20);
     if (!j.contains("layers") || !j["layers"].is_array() || j["layers"].empty())
         fail(where + ".layers", "must be a non-empty array");
     if (j["layers"].size() > kMaxLayers) fail(where + ".layers", "has more than " + std::to_string(kMaxLayers) + " layers");
@@ -128,11 +132,36 @@ ClipRecipe readClip(const json& j, const std::string& where) {
     return c;
 }
 
-Track readTrack(const json& j, const std::string& where) {
+// A track's steps in a list of bars (strings of tokens).
+std::vector<std::string> readPattern(const json& bars, const std::string& where, const Track& t) {
+    if (!bars.is_array() || bars.empty()) fail(where, "must be a non-empty array of bars");
+    std::vector<std::string> pattern;
+    for (size_t b = 0; b < bars.size(); ++b) {
+        std::string at = where + "[" + std::to_string(b) + "]";
+        if (!bars[b].is_string()) fail(at, "must be a string of steps");
+        std::istringstream in(bars[b].get<std::string>());
+        for (std::string tok; in >> tok;) {
+            bool ok = tok == "." || (tok == "-" && t.kit.empty()) ||
+                      (t.kit.empty() ? noteFrequency(tok) > 0 : t.kit.count(tok) > 0);
+            if (!ok) fail(at, "step '" + tok + "' is " + (t.kit.empty() ? "not a note, '-' or '.'" : "not in the kit nor '.'"));
+            pattern.push_back(tok);
+        }
+    }
+    if (pattern.empty()) fail(where, "has no steps");
+    if (pattern.front() == "-") fail(where + "[0]", "cannot start by holding a note");
+    return pattern;
+}
+
+// A track's sound; its pattern, when the music has no sections, goes to `pattern`.
+Track readTrack(const json& j, const std::string& where, bool sectioned, std::vector<std::string>& pattern) {
     objectAt(j, where);
     onlyKnownKeys(j, where, {"name", "instrument", "kit", "pattern", "gateSteps", "echoSteps", "echoGain", "volume"});
     Track t;
     if (j.contains("kit") == j.contains("instrument")) fail(where, "needs exactly one of 'instrument' and 'kit'");
+    if (j.contains("name")) {
+        if (!j["name"].is_string() || j["name"].get<std::string>().empty()) fail(where + ".name", "must be a non-empty string");
+        t.name = j["name"].get<std::string>();
+    }
     if (j.contains("instrument")) t.instrument = readLayer(j["instrument"], where + ".instrument", false);
     if (j.contains("kit")) {
         const json& kit = objectAt(j["kit"], where + ".kit");
@@ -145,28 +174,31 @@ Track readTrack(const json& j, const std::string& where) {
     if (j.contains("echoSteps")) t.echoSteps = int(number(j["echoSteps"], where + ".echoSteps", 0, 64));
     if (j.contains("echoGain")) t.echoGain = number(j["echoGain"], where + ".echoGain", 0, 0.9f);
     if (j.contains("volume")) t.volume = number(j["volume"], where + ".volume", 0, 4);
-    if (!j.contains("pattern") || !j["pattern"].is_array() || j["pattern"].empty())
-        fail(where + ".pattern", "must be a non-empty array of bars");
-    const json& bars = j["pattern"];
-    for (size_t b = 0; b < bars.size(); ++b) {
-        std::string at = where + ".pattern[" + std::to_string(b) + "]";
-        if (!bars[b].is_string()) fail(at, "must be a string of steps");
-        std::istringstream in(bars[b].get<std::string>());
-        for (std::string tok; in >> tok;) {
-            bool ok = tok == "." || (tok == "-" && t.kit.empty()) ||
-                      (t.kit.empty() ? noteFrequency(tok) > 0 : t.kit.count(tok) > 0);
-            if (!ok) fail(at, "step '" + tok + "' is " + (t.kit.empty() ? "not a note, '-' or '.'" : "not in the kit nor '.'"));
-            t.pattern.push_back(tok);
-        }
+    if (sectioned) {
+        if (j.contains("pattern")) fail(where + ".pattern", "is given by the sections when there are sections");
+        if (t.name.empty()) fail(where + ".name", "is missing (the sections name their tracks)");
+    } else {
+        if (!j.contains("pattern")) fail(where + ".pattern", "must be a non-empty array of bars");
+        pattern = readPattern(j["pattern"], where + ".pattern", t);
     }
-    if (t.pattern.empty()) fail(where + ".pattern", "has no steps");
-    if (t.pattern.front() == "-") fail(where + ".pattern[0]", "cannot start by holding a note");
     return t;
+}
+
+// Every pattern of a section divides its longest, which the shorter repeat to fill.
+void checkSection(const Section& sec, const std::string& where, const std::vector<Track>& tracks) {
+    size_t longest = 0;
+    for (const auto& p : sec.patterns) longest = std::max(longest, p.size());
+    for (size_t i = 0; i < sec.patterns.size(); ++i) {
+        if (sec.patterns[i].empty() || longest % sec.patterns[i].size() == 0) continue;
+        std::string at = tracks[i].name.empty() ? where + ".tracks[" + std::to_string(i) + "].pattern" : where + "." + tracks[i].name;
+        fail(at, "has " + std::to_string(sec.patterns[i].size()) + " steps, which does not divide the " +
+                     (tracks[i].name.empty() ? "loop's " : "section's ") + std::to_string(longest));
+    }
 }
 
 MusicRecipe readMusic(const json& j, const std::string& where) {
     objectAt(j, where);
-    onlyKnownKeys(j, where, {"bpm", "stepsPerBeat", "tracks", "peak"});
+    onlyKnownKeys(j, where, {"bpm", "stepsPerBeat", "tracks", "sections", "order", "peak"});
     MusicRecipe m;
     if (j.contains("bpm")) m.bpm = number(j["bpm"], where + ".bpm", 20, 400);
     if (j.contains("stepsPerBeat")) m.stepsPerBeat = int(number(j["stepsPerBeat"], where + ".stepsPerBeat", 1, 16));
@@ -174,20 +206,82 @@ MusicRecipe readMusic(const json& j, const std::string& where) {
     if (!j.contains("tracks") || !j["tracks"].is_array() || j["tracks"].empty())
         fail(where + ".tracks", "must be a non-empty array");
     if (j["tracks"].size() > kMaxTracks) fail(where + ".tracks", "has more than " + std::to_string(kMaxTracks) + " tracks");
-    size_t longest = 0;
+    const bool sectioned = j.contains("sections");
+    if (j.contains("order") && !sectioned) fail(where + ".order", "needs sections to put in order");
+    Section only;
     for (size_t i = 0; i < j["tracks"].size(); ++i) {
-        m.tracks.push_back(readTrack(j["tracks"][i], where + ".tracks[" + std::to_string(i) + "]"));
-        longest = std::max(longest, m.tracks.back().pattern.size());
+        std::vector<std::string> pattern;
+        const std::string at = where + ".tracks[" + std::to_string(i) + "]";
+        m.tracks.push_back(readTrack(j["tracks"][i], at, sectioned, pattern));
+        for (size_t k = 0; k < i; ++k)
+            if (!m.tracks[i].name.empty() && m.tracks[k].name == m.tracks[i].name)
+                fail(at + ".name", "'" + m.tracks[i].name + "' names two tracks");
+        only.patterns.push_back(std::move(pattern));
     }
-    if (double seconds = double(longest) * 60.0 / (double(m.bpm) * m.stepsPerBeat); seconds > kMaxLoopSeconds)
-        fail(where + ".tracks", "make a loop of " + std::to_string(int(seconds)) + " s, longer than the " +
-                                    std::to_string(int(kMaxLoopSeconds)) + " s a loop may last");
-    for (size_t i = 0; i < m.tracks.size(); ++i) {
-        if (longest % m.tracks[i].pattern.size() != 0)
-            fail(where + ".tracks[" + std::to_string(i) + "].pattern",
-                 "has " + std::to_string(m.tracks[i].pattern.size()) + " steps, which does not divide the loop's " +
-                     std::to_string(longest));
+    const double stepSeconds = 60.0 / (double(m.bpm) * m.stepsPerBeat);
+    auto secondsOf = [&](const Section& s) {
+        size_t longest = 0;
+        for (const auto& p : s.patterns) longest = std::max(longest, p.size());
+        return double(longest) * stepSeconds;
+    };
+    if (!sectioned) {
+        // The old form: one section of the tracks' own patterns, looped.
+        if (double seconds = secondsOf(only); seconds > kMaxLoopSeconds)
+            fail(where + ".tracks", "make a loop of " + std::to_string(int(seconds)) + " s, longer than the " +
+                                        std::to_string(int(kMaxLoopSeconds)) + " s a loop may last");
+        checkSection(only, where, m.tracks);
+        m.sections.push_back(std::move(only));
+        m.order = {0};
+        return m;
     }
+    const json& sections = objectAt(j["sections"], where + ".sections");
+    if (sections.empty()) fail(where + ".sections", "must name at least one section");
+    if (sections.size() > kMaxSections)
+        fail(where + ".sections", "has more than " + std::to_string(kMaxSections) + " sections");
+    double distinct = 0;
+    for (auto it = sections.begin(); it != sections.end(); ++it) {
+        const std::string at = where + ".sections." + it.key();
+        const json& parts = objectAt(it.value(), at);
+        Section sec;
+        sec.name = it.key();
+        sec.patterns.resize(m.tracks.size());
+        bool any = false;
+        for (auto p = parts.begin(); p != parts.end(); ++p) {
+            size_t ti = 0;
+            while (ti < m.tracks.size() && m.tracks[ti].name != p.key()) ++ti;
+            if (ti == m.tracks.size()) fail(at + "." + p.key(), "is not the name of a track");
+            sec.patterns[ti] = readPattern(p.value(), at + "." + p.key(), m.tracks[ti]);
+            any = true;
+        }
+        if (!any) fail(at, "has no track playing");
+        checkSection(sec, at, m.tracks);
+        distinct += secondsOf(sec);
+        m.sections.push_back(std::move(sec));
+    }
+    if (distinct > kMaxLoopSeconds)
+        fail(where + ".sections", "last " + std::to_string(int(distinct)) + " s together, longer than the " +
+                                      std::to_string(int(kMaxLoopSeconds)) + " s a loop may last");
+    if (!j.contains("order") || !j["order"].is_array() || j["order"].empty())
+        fail(where + ".order", "must be a non-empty array of section names");
+    const json& order = j["order"];
+    if (order.size() > kMaxOrder) fail(where + ".order", "has more than " + std::to_string(kMaxOrder) + " entries");
+    std::vector<bool> played(m.sections.size());
+    double total = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const std::string at = where + ".order[" + std::to_string(i) + "]";
+        if (!order[i].is_string()) fail(at, "must be a section name");
+        size_t si = 0;
+        while (si < m.sections.size() && m.sections[si].name != order[i].get<std::string>()) ++si;
+        if (si == m.sections.size()) fail(at, "'" + order[i].get<std::string>() + "' is not a section");
+        m.order.push_back(si);
+        played[si] = true;
+        total += secondsOf(m.sections[si]);
+    }
+    if (total > kMaxPieceSeconds)
+        fail(where + ".order", "makes a loop of " + std::to_string(int(total)) + " s, longer than the " +
+                                   std::to_string(int(kMaxPieceSeconds)) + " s a loop may last");
+    for (size_t si = 0; si < m.sections.size(); ++si)
+        if (!played[si]) fail(where + ".sections." + m.sections[si].name, "is never played (not in the order)");
     return m;
 }
 
@@ -255,9 +349,9 @@ bool loadSoundBook(const std::string& path, SoundBook& out, std::string& error) 
 ClipBank synthesizeAll(const SoundBook& book, int sampleRate) {
     ClipBank bank;
     for (const auto& [name, recipe] : book.clips)
-        bank[name] = std::make_shared<const Clip>(Clip{renderClip(recipe, sampleRate)});
+        bank[name] = std::make_shared<const Clip>(Clip::fromFloats(renderClip(recipe, sampleRate)));
     for (const auto& [name, recipe] : book.music)
-        bank[name] = std::make_shared<const Clip>(Clip{renderMusic(recipe, sampleRate)});
+        bank[name] = std::make_shared<const Clip>(renderMusic(recipe, sampleRate));
     return bank;
 }
 

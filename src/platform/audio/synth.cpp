@@ -19,32 +19,67 @@ struct Noise {
     }
 };
 
-float envelope(const Layer& l, double t) {
-    double level;
-    if (t < l.attack) {
-        level = l.attack > 0 ? t / l.attack : 1;
-    } else {
-        double d = t - l.attack;
-        level = l.decay > 0 ? l.sustain + (1 - l.sustain) * std::exp(-5 * d / l.decay) : l.sustain;
-        if (t >= l.gate) {
-            // Release from wherever the envelope stood at the gate.
-            double atGate = l.gate < l.attack ? (l.attack > 0 ? l.gate / l.attack : 1)
-                            : l.decay > 0 ? l.sustain + (1 - l.sustain) * std::exp(-5 * (l.gate - l.attack) / l.decay)
-                                          : l.sustain;
-            double r = t - l.gate;
-            if (l.release <= 0 || r >= l.release) return 0;
-            // Exponential fall, bent to reach exactly zero at the end: no click.
-            level = atGate * (std::exp(-5 * r / l.release) - std::exp(-5.0)) / (1 - std::exp(-5.0));
-        }
-    }
-    return float(level);
-}
+// The layer's envelope, sample by sample: a linear attack, an exponential decay
+// toward the sustain level, and from the gate an exponential release bent to reach
+// exactly zero at its end (no click). Each fall is one multiplication a sample,
+// not an exp: the music's thousands of notes are made on a worker while the game
+// runs, and in the browser before its first frame.
+struct Envelope {
+    const Layer& l;
+    int rate;
+    double decayLeft = 1, decayStep = 0;      // exp(-5 d / decay) and its factor a sample
+    double releaseLeft = 1, releaseStep = 0;  // exp(-5 r / release) likewise
+    double atGate = 0;
+    size_t gateAt, attackEnd, releaseEnd;
+    static constexpr double kFloor = 0.006737946999085467;  // exp(-5)
 
-double sweep(double from, double to, double t, double time) {
-    if (to <= 0 || from <= 0 || time <= 0) return from;
-    double k = std::min(t / time, 1.0);
-    return from * std::pow(to / from, k);
-}
+    Envelope(const Layer& layer, int sampleRate) : l(layer), rate(sampleRate) {
+        auto at = [&](double seconds) { return size_t(std::ceil(std::max(0.0, seconds) * rate)); };
+        attackEnd = at(l.attack);
+        gateAt = at(l.gate);
+        releaseEnd = gateAt + at(l.release);
+        if (l.decay > 0) decayStep = std::exp(-5.0 / (double(l.decay) * rate));
+        if (l.release > 0) releaseStep = std::exp(-5.0 / (double(l.release) * rate));
+        const double g = l.gate;
+        atGate = g < l.attack ? (l.attack > 0 ? g / l.attack : 1)
+                 : l.decay > 0 ? l.sustain + (1 - l.sustain) * std::exp(-5 * (g - l.attack) / l.decay)
+                               : l.sustain;
+    }
+    // The level at sample i; called for i = 0, 1, 2, ... in turn.
+    float next(size_t i) {
+        if (i >= gateAt) {
+            if (l.release <= 0 || i >= releaseEnd) return 0;
+            const double level = atGate * (releaseLeft - kFloor) / (1 - kFloor);
+            releaseLeft *= releaseStep;
+            return float(std::max(0.0, level));
+        }
+        if (i < attackEnd) return float(l.attack > 0 ? double(i) / rate / l.attack : 1);
+        if (l.decay <= 0) return l.sustain;
+        const double level = l.sustain + (1 - l.sustain) * decayLeft;
+        decayLeft *= decayStep;
+        return float(level);
+    }
+};
+
+// A pitch (or cutoff) sliding exponentially from `from` to `to` over `samples`,
+// then holding: one multiplication a sample.
+struct Slide {
+    double value, step = 1;
+    size_t left = 0;
+    Slide(double from, double to, double seconds, int rate) : value(from) {
+        if (to <= 0 || from <= 0 || seconds <= 0) return;
+        left = size_t(std::ceil(seconds * rate));
+        step = std::pow(to / from, 1.0 / (seconds * rate));
+    }
+    double next() {
+        const double v = value;
+        if (left > 0) {
+            value *= step;
+            --left;
+        }
+        return v;
+    }
+};
 
 // Zavalishin's state-variable low-pass: stable at any cutoff, resonance optional.
 struct LowPass {
@@ -67,9 +102,9 @@ struct LowPass {
     }
 };
 
-// Adds one layer into `out` starting at sample `offset`; indices past the end wrap
-// around when `wrap` is set (the music loop), otherwise the buffer is long enough.
-void renderLayer(const Layer& l, int rate, std::vector<float>& out, size_t offset, bool wrap, float gain) {
+// Adds one layer into `out` starting at sample `offset`; what would run past the
+// end of `out` is left out.
+void renderLayer(const Layer& l, int rate, std::vector<float>& out, size_t offset, float gain) {
     const double length = l.gate + std::max(0.f, l.release);
     const auto samples = size_t(std::ceil(length * rate));
     Noise noise{l.seed ? l.seed : 1};
@@ -77,16 +112,34 @@ void renderLayer(const Layer& l, int rate, std::vector<float>& out, size_t offse
     LowPass lp;
     double hpPrevIn = 0, hpPrevOut = 0;
     const double hpAlpha = l.highpass > 0 ? 1 / (1 + kTwoPi * l.highpass / rate) : 0;
-    const double sweepTime = l.sweepTime > 0 ? l.sweepTime : l.gate;
+    Envelope env(l, rate);
+    Slide pitch(l.freq, l.freqEnd, l.sweepTime > 0 ? l.sweepTime : l.gate, rate);
+    Slide cutoff(l.lowpass, l.lowpassEnd, l.gate, rate);
+    const bool vibrato = l.vibratoHz > 0 && l.vibratoSemitones != 0;
+    const bool arpeggio = !l.arpeggio.empty() && l.arpeggioHz > 0;
+    // Vibrato and arpeggio change the pitch slowly next to the sample rate: their
+    // factor is worked out every 16 samples, as the filter's cutoff is.
+    double bend = 1;
+    size_t arpStep = SIZE_MAX;
+    double arpFactor = 1;
+    const float level = l.volume * gain;
     for (size_t i = 0; i < samples; ++i) {
-        double t = double(i) / rate;
-        double f = sweep(l.freq, l.freqEnd, t, sweepTime);
-        if (l.vibratoHz > 0 && l.vibratoSemitones != 0)
-            f *= std::pow(2.0, l.vibratoSemitones / 12.0 * std::sin(kTwoPi * l.vibratoHz * t));
-        if (!l.arpeggio.empty() && l.arpeggioHz > 0) {
-            size_t step = size_t(t * l.arpeggioHz) % l.arpeggio.size();
-            f *= std::pow(2.0, l.arpeggio[step] / 12.0);
+        const size_t at = offset + i;
+        if (at >= out.size()) break;
+        const double t = double(i) / rate;
+        const double slid = pitch.next(), cut = cutoff.next();
+        if (i % 16 == 0) {
+            if (vibrato) bend = std::exp2(l.vibratoSemitones / 12.0 * std::sin(kTwoPi * l.vibratoHz * t));
+            if (l.lowpass > 0) lp.set(cut, l.resonance, rate);
         }
+        if (arpeggio) {
+            const size_t step = size_t(t * l.arpeggioHz) % l.arpeggio.size();
+            if (step != arpStep) {
+                arpStep = step;
+                arpFactor = std::exp2(l.arpeggio[step] / 12.0);
+            }
+        }
+        const double f = slid * bend * arpFactor;
         double s = 0;
         switch (l.wave) {
             case Wave::Square: s = phase < l.duty ? 1 : -1; break;
@@ -107,21 +160,15 @@ void renderLayer(const Layer& l, int rate, std::vector<float>& out, size_t offse
                 break;
         }
         phase += f / rate;
-        phase -= std::floor(phase);
-        if (l.lowpass > 0) {
-            if (i % 16 == 0) lp.set(sweep(l.lowpass, l.lowpassEnd, t, l.gate), l.resonance, rate);
-            s = lp.step(s);
-        }
+        if (phase >= 1) phase -= std::floor(phase);
+        if (l.lowpass > 0) s = lp.step(s);
         if (l.highpass > 0) {
             double y = hpAlpha * (hpPrevOut + s - hpPrevIn);
             hpPrevIn = s;
             hpPrevOut = y;
             s = y;
         }
-        float v = float(s) * envelope(l, t) * l.volume * gain;
-        size_t at = offset + i;
-        if (wrap) at %= out.size();
-        if (at < out.size()) out[at] += v;
+        out[at] += float(s) * env.next(i) * level;
     }
 }
 
@@ -167,56 +214,136 @@ float noteFrequency(const std::string& name) {
 
 std::vector<float> renderClip(const ClipRecipe& r, int rate) {
     std::vector<float> out(size_t(std::ceil(clipLength(r) * rate)) + 1, 0.f);
-    for (const Layer& l : r.layers) renderLayer(l, rate, out, size_t(std::lround(l.start * rate)), false, 1);
+    for (const Layer& l : r.layers) renderLayer(l, rate, out, size_t(std::lround(l.start * rate)), 1);
+    if (r.drive > 0) {
+        normalise(out, 1);
+        const float full = std::tanh(r.drive);
+        for (float& v : out) v = std::tanh(r.drive * v) / full;
+    }
     normalise(out, r.peak);
     return out;
 }
 
-std::vector<float> renderMusic(const MusicRecipe& m, int rate) {
-    size_t steps = 0;
-    for (const Track& t : m.tracks) steps = std::max(steps, t.pattern.size());
-    if (steps == 0 || m.bpm <= 0 || m.stepsPerBeat <= 0) return {};
-    const double stepSeconds = 60.0 / m.bpm / m.stepsPerBeat;
-    std::vector<float> out(size_t(std::lround(double(steps) * stepSeconds * rate)), 0.f);
-    auto stepOffset = [&](size_t step) { return size_t(std::lround(double(step) * stepSeconds * rate)); };
+namespace {
 
-    for (const Track& track : m.tracks) {
-        if (track.pattern.empty()) continue;
-        std::vector<float> dry(out.size(), 0.f);
-        // A shorter pattern repeats to fill the loop.
+size_t sectionSteps(const Section& sec) {
+    size_t steps = 0;
+    for (const auto& p : sec.patterns) steps = std::max(steps, p.size());
+    return steps;
+}
+
+// One section with what rings on past its end: its body is the first `body`
+// samples, the rest its tail, at most `tailCap` long (no section is shorter, so
+// a tail never outlasts the section it rings over).
+std::vector<float> renderSection(const MusicRecipe& m, const Section& sec, int rate, size_t tailCap, size_t& body) {
+    const size_t steps = sectionSteps(sec);
+    const double stepSeconds = 60.0 / m.bpm / m.stepsPerBeat;
+    auto stepOffset = [&](size_t step) { return size_t(std::lround(double(step) * stepSeconds * rate)); };
+    body = stepOffset(steps);
+    std::vector<float> out(body + tailCap, 0.f);
+    if (body == 0) return out;
+    // Every track goes straight into the section, with no buffer of a track alone.
+    // The first track with an echo goes first, into the silence, and gets its
+    // echo from the section itself afterwards; any other echo is the same sound
+    // rendered again later and softer, which is exactly the delayed copy.
+    auto echoes = [](const Track& t) { return t.echoSteps > 0 && t.echoGain > 0; };
+    size_t first = m.tracks.size();
+    for (size_t ti = 0; ti < m.tracks.size() && ti < sec.patterns.size(); ++ti)
+        if (first == m.tracks.size() && echoes(m.tracks[ti]) && !sec.patterns[ti].empty()) first = ti;
+    std::vector<size_t> turns;
+    if (first < m.tracks.size()) turns.push_back(first);
+    for (size_t ti = 0; ti < m.tracks.size() && ti < sec.patterns.size(); ++ti)
+        if (ti != first) turns.push_back(ti);
+    for (size_t ti : turns) {
+        const Track& track = m.tracks[ti];
+        const std::vector<std::string>& pattern = sec.patterns[ti];
+        if (pattern.empty()) continue;
+        const size_t delay = echoes(track) ? stepOffset(size_t(track.echoSteps)) : 0;
+        auto sound = [&](const Layer& l, size_t at) {
+            renderLayer(l, rate, out, at, track.volume);
+            if (delay == 0 || ti == first) return;
+            renderLayer(l, rate, out, at + delay, track.volume * track.echoGain);
+            renderLayer(l, rate, out, at + 2 * delay, track.volume * track.echoGain * track.echoGain);
+        };
+        // A shorter pattern repeats to fill the section.
         for (size_t step = 0; step < steps; ++step) {
-            const std::string& tok = track.pattern[step % track.pattern.size()];
+            const std::string& tok = pattern[step % pattern.size()];
             if (tok == "." || tok == "-") continue;
             if (!track.kit.empty()) {
                 auto hit = track.kit.find(tok);
                 if (hit == track.kit.end()) continue;
-                for (const Layer& l : hit->second.layers)
-                    renderLayer(l, rate, dry, stepOffset(step) + size_t(std::lround(l.start * rate)), true, 1);
+                for (const Layer& l : hit->second.layers) sound(l, stepOffset(step) + size_t(std::lround(l.start * rate)));
                 continue;
             }
-            int held = 1;
-            while (held < int(steps) && track.pattern[(step + size_t(held)) % track.pattern.size()] == "-") ++held;
+            // A note holds over the "-" after it, up to the section's end.
+            size_t held = 1;
+            while (step + held < steps && pattern[(step + held) % pattern.size()] == "-") ++held;
             Layer note = track.instrument;
             note.freq = noteFrequency(tok);
             if (note.freq <= 0) continue;
             if (note.freqEnd > 0) note.freqEnd = note.freq * track.instrument.freqEnd / track.instrument.freq;
-            note.gate = float(held * stepSeconds * track.gateSteps);
+            note.gate = float(double(held) * stepSeconds * track.gateSteps);
             note.seed = uint32_t(step + 1);
-            renderLayer(note, rate, dry, stepOffset(step), true, 1);
+            sound(note, stepOffset(step));
         }
-        const size_t n = dry.size();
-        const size_t delay = track.echoSteps > 0 ? stepOffset(size_t(track.echoSteps)) % n : 0;
-        for (size_t i = 0; i < n; ++i) {
-            float v = dry[i];
-            if (delay > 0) {
-                v += track.echoGain * dry[(i + n - delay) % n];
-                v += track.echoGain * track.echoGain * dry[(i + 2 * (n - delay)) % n];
+        if (ti == first && delay > 0) {
+            // From the end back, so each sample adds its echoes' sources before
+            // they are changed themselves.
+            const float g = track.echoGain, g2 = g * g;
+            for (size_t i = out.size(); i-- > delay;) {
+                float v = g * out[i - delay];
+                if (i >= 2 * delay) v += g2 * out[i - 2 * delay];
+                out[i] += v;
             }
-            out[i] += v * track.volume;
         }
     }
-    normalise(out, m.peak);
+    // The tail ends where it falls under -60 dB of the section's peak, with a
+    // short fade so a cut-off ring does not click.
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::abs(v));
+    size_t end = out.size();
+    while (end > body && std::abs(out[end - 1]) <= peak * 1e-3f) --end;
+    out.resize(end);
+    const size_t fade = std::min(end - body, size_t(rate / 200));
+    for (size_t i = 0; i < fade; ++i) out[end - 1 - i] *= float(i) / float(fade);
     return out;
+}
+
+}  // namespace
+
+Clip renderMusic(const MusicRecipe& m, int rate) {
+    Clip loop;
+    if (m.sections.empty() || m.order.empty() || m.bpm <= 0 || m.stepsPerBeat <= 0) return loop;
+    const double stepSeconds = 60.0 / m.bpm / m.stepsPerBeat;
+    size_t tailCap = size_t(1.5 * rate);
+    for (const Section& sec : m.sections)
+        tailCap = std::min(tailCap, size_t(std::lround(double(sectionSteps(sec)) * stepSeconds * rate)));
+    std::vector<Clip> sections;
+    for (const Section& sec : m.sections) {
+        // One section's floats at a time: only the 16-bit copy stays.
+        size_t body = 0;
+        std::vector<float> f = renderSection(m, sec, rate, tailCap, body);
+        sections.push_back(Clip::fromFloats(f, body));
+    }
+    // The loudest moment of the whole loop, tails over the sections that follow
+    // them, sets the level of all of it.
+    float peak = 0;
+    for (size_t e = 0; e < m.order.size(); ++e) {
+        const Clip& c = sections[m.order[e]];
+        const Clip& before = sections[m.order[(e + m.order.size() - 1) % m.order.size()]];
+        for (size_t i = 0; i < c.samples.size(); ++i) {
+            float v = float(c.samples[i]) * c.scale;
+            if (i < before.tail.size()) v += float(before.tail[i]) * before.scale;
+            peak = std::max(peak, std::abs(v));
+        }
+    }
+    if (peak <= 0) return loop;
+    for (Clip& c : sections) {
+        c.scale *= m.peak / peak;
+        loop.sections.push_back(std::make_shared<const Clip>(std::move(c)));
+    }
+    for (size_t i : m.order) loop.order.push_back(uint32_t(i));
+    return loop;
 }
 
 }  // namespace sky::audio

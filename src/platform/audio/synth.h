@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/mixer.h"
+
 namespace sky::audio {
 
 enum class Wave : uint8_t { Square, Triangle, Saw, Sine, Noise };
@@ -35,26 +37,41 @@ struct Layer {
 struct ClipRecipe {
     std::vector<Layer> layers;
     float peak = 0.8f;  // the finished clip is scaled so its loudest sample is this
+    // Saturation of the summed layers (0: none): the quieter parts come up toward
+    // the peak, so a short effect sounds fuller and louder without peaking higher.
+    float drive = 0;
 };
 
-// A track of the music: a melodic instrument playing a pattern of notes, or a drum
-// kit playing a pattern of hits. Patterns are whitespace-separated tokens, one per
-// step: a note ("A4", "C#5", "Bb3"), "-" to hold the previous note one more step,
-// "." for silence; in a drum pattern a kit key plays that hit and "." rests.
+// A track of the music: a melodic instrument playing notes, or a drum kit playing
+// hits. Patterns are whitespace-separated tokens, one per step: a note ("A4",
+// "C#5", "Bb3"), "-" to hold the previous note one more step, "." for silence; in
+// a drum pattern a kit key plays that hit and "." rests.
 struct Track {
+    std::string name;
     Layer instrument;                  // its freq is replaced by each note's pitch
     float gateSteps = 0.9f;            // part of a note's steps that it sounds before releasing
     std::map<std::string, ClipRecipe> kit;  // non-empty: a drum track
-    std::vector<std::string> pattern;  // tokens, all tracks the same count (or a divisor of it)
     int echoSteps = 0;                 // a soft echo this many steps later (0: none)
     float echoGain = 0;
     float volume = 1;
 };
 
+// A stretch of the music with the patterns its tracks play, by track index (an
+// empty pattern: that track rests). Within a section every pattern's length
+// divides the longest one's, and the shorter repeat.
+struct Section {
+    std::string name;
+    std::vector<std::vector<std::string>> patterns;
+};
+
+// The music plays its sections in `order` and loops; each section is synthesized
+// once however often it comes, so a long piece costs only its distinct parts.
 struct MusicRecipe {
     float bpm = 140;
     int stepsPerBeat = 4;
     std::vector<Track> tracks;
+    std::vector<Section> sections;
+    std::vector<size_t> order;
     float peak = 0.8f;
 };
 
@@ -68,7 +85,10 @@ struct SoundBook {
 float noteFrequency(const std::string& name);
 
 std::vector<float> renderClip(const ClipRecipe& recipe, int sampleRate);
-// The loop is seamless: sounds that run past its end come back in at its start.
-std::vector<float> renderMusic(const MusicRecipe& recipe, int sampleRate);
+// The music as a loop of sections, each rendered once with the tail that rings on
+// into whatever follows, and levelled together so the loudest moment of the whole
+// loop stands at the recipe's peak. The loop is seamless: the last section's tail
+// comes back in over the first.
+Clip renderMusic(const MusicRecipe& recipe, int sampleRate);
 
 }  // namespace sky::audio

@@ -20,6 +20,11 @@ namespace sky::sdl {
 
 namespace {
 
+// The limiter sees 1.5 ms ahead: enough to ramp the gain down before a pile of
+// explosions instead of stepping it, short enough that a shot still sounds with
+// the finger.
+constexpr float kLookahead = 0.0015f;
+
 // True when the kernel lists no sound card: ALSA would then only fill stderr.
 bool noSoundCards() {
     std::ifstream cards("/proc/asound/cards");
@@ -74,7 +79,7 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::stri
     }
     // The callback does not run until the device is unpaused, so the mixer can be
     // made here without the lock.
-    out->mixer_ = std::make_unique<audio::Mixer>(have.freq);
+    out->mixer_ = std::make_unique<audio::Mixer>(have.freq, 24, kLookahead);
     out->mixer_->setVolumes(book.effectsVolume, book.musicVolume);
     out->effectsLevel_ = book.effectsVolume;
     out->musicLevel_ = book.musicVolume;
@@ -97,15 +102,15 @@ void SdlAudio::synthesize(audio::SoundBook book) {
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
 #endif
     const int rate = mixer_->sampleRate();
-    auto deliver = [&](const std::string& name, std::vector<float> samples) {
-        auto clip = std::make_shared<const audio::Clip>(audio::Clip{std::move(samples)});
+    auto deliver = [&](const std::string& name, audio::Clip c) {
+        auto clip = std::make_shared<const audio::Clip>(std::move(c));
         SDL_LockAudioDevice(device_);
         mixer_->addClip(name, std::move(clip));
         SDL_UnlockAudioDevice(device_);
     };
     for (const auto& [name, recipe] : book.clips) {
         if (stop_) return;
-        deliver(name, audio::renderClip(recipe, rate));
+        deliver(name, audio::Clip::fromFloats(audio::renderClip(recipe, rate)));
     }
     for (const auto& [name, recipe] : book.music) {
         if (stop_) return;
@@ -130,9 +135,9 @@ void SdlAudio::callback(void* self, unsigned char* stream, int bytes) {
 
 int SdlAudio::sampleRate() const { return mixer_->sampleRate(); }
 
-void SdlAudio::playOneShot(std::string_view clip, float volume) {
+void SdlAudio::playOneShot(std::string_view clip, float volume, float pan) {
     SDL_LockAudioDevice(device_);
-    mixer_->playOneShot(clip, volume);
+    mixer_->playOneShot(clip, volume, audio::Pan::of(pan));
     SDL_UnlockAudioDevice(device_);
 }
 

@@ -21,7 +21,7 @@ public:
     static std::unique_ptr<SdlAudio> open(const audio::SoundBook& book, std::string& error);
     ~SdlAudio() override;
 
-    void playOneShot(std::string_view clip, float volume) override;
+    void playOneShot(std::string_view clip, float volume, float pan) override;
     void playMusic(std::string_view clip) override;
     void setEffectsOn(bool on) override;
     void setMusicOn(bool on) override;

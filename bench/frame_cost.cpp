@@ -6,8 +6,9 @@
 //                       second on, fixed 1/60 s steps, drawn through the game's own
 //                       drawing step
 //   Menu/post:1         the menu scene, which stands still between taps
-//   FirstFrame          a new skyshaft process to its first frame shown (it exits
-//                       right after it), warm shader cache
+//   FirstFrame          a new skyshaft process to its first frame shown, warm
+//                       shader cache (median and best of 10 launches)
+//   PeakMemory          five seconds of windowed autoplay, peak resident memory
 // Counters: ms_per_frame (wall time of a whole frame, drawn and shown), and
 // frames. Under callgrind (bench/instructions.sh) each case is dumped on its own
 // with only its measured frames instrumented, which gives instructions a frame.
@@ -18,6 +19,7 @@
 
 #include "offscreen_gl.h"
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if __has_include(<valgrind/callgrind.h>)
@@ -30,7 +32,10 @@
 #define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
 #endif
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -188,30 +193,70 @@ BENCHMARK(BM_Menu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The game as a player starts it, to its first frame: the window, the renderer,
 // the font, the sound, the data and the menu scene, one frame drawn and shown.
+// The preloaded shim (bench/first_frame) reports the moment of the first frame
+// shown and ends the process there, so nothing after it is counted.
 void BM_FirstFrame(benchmark::State& st) {
     const std::string exe = std::string(SKY_BINARY_DIR) + "/skyshaft";
+    const std::string shim = std::string(SKY_BINARY_DIR) + "/libfirst_frame_shim.so";
+    if (access(shim.c_str(), R_OK) != 0) return st.SkipWithError("the first-frame shim is not built");
     const std::string prefs = "/tmp/skyshaft-bench-prefs-" + std::to_string(getpid());
-    double total = 0;
-    int runs = 0;
+    std::vector<double> ms;
     for (auto _ : st) {
-        auto t0 = Clock::now();
+        int fds[2];
+        if (pipe(fds) != 0) return st.SkipWithError("no pipe");
+        timespec t0{};
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            if (!std::getenv("SDL_VIDEODRIVER")) sdl::useOffscreenSoftwareGl();
+            setenv("SDL_AUDIODRIVER", "dummy", 0);
+            setenv("LD_PRELOAD", shim.c_str(), 1);
+            setenv("SKY_FIRST_FRAME_FD", std::to_string(fds[1]).c_str(), 1);
+            execl(exe.c_str(), exe.c_str(), "--prefs", prefs.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char line[32] = {};
+        ssize_t got = read(fds[0], line, sizeof line - 1);
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return st.SkipWithError("skyshaft showed no frame");
+        const double shown = double(std::atoll(line)) * 1e-9, start = double(t0.tv_sec) + double(t0.tv_nsec) * 1e-9;
+        ms.push_back((shown - start) * 1e3);
+    }
+    unlink(prefs.c_str());
+    std::sort(ms.begin(), ms.end());
+    st.counters["ms_to_first_frame_median"] = ms[ms.size() / 2];
+    st.counters["ms_to_first_frame_best"] = ms.front();
+}
+BENCHMARK(BM_FirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peak memory of the game as a player runs it: five seconds of the endless game
+// with the bot at the controls, in a window at real pace, sound synthesized; the
+// kernel's high-water mark of the process's resident memory.
+void BM_PeakMemory(benchmark::State& st) {
+    const std::string exe = std::string(SKY_BINARY_DIR) + "/skyshaft";
+    const std::string prefs = "/tmp/skyshaft-bench-prefs-" + std::to_string(getpid());
+    for (auto _ : st) {
         pid_t pid = fork();
         if (pid == 0) {
             if (!std::getenv("SDL_VIDEODRIVER")) sdl::useOffscreenSoftwareGl();
             setenv("SDL_AUDIODRIVER", "dummy", 0);
-            execl(exe.c_str(), exe.c_str(), "--until", "0.001", "--prefs", prefs.c_str(), static_cast<char*>(nullptr));
+            execl(exe.c_str(), exe.c_str(), "--scene", "1", "--autoplay", "--until", "5", "--prefs", prefs.c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
-        waitpid(pid, &status, 0);
-        total += std::chrono::duration<double>(Clock::now() - t0).count();
-        ++runs;
+        rusage ru{};
+        wait4(pid, &status, 0, &ru);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return st.SkipWithError("skyshaft did not run");
+        st.counters["peak_MB"] = double(ru.ru_maxrss) / 1024.0;
     }
     unlink(prefs.c_str());
-    st.counters["ms_to_first_frame_and_exit"] = total * 1e3 / runs;
 }
-BENCHMARK(BM_FirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

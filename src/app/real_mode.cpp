@@ -21,6 +21,7 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/render/showcase.h"
+#include "platform/render/sprites.h"
 #include "platform/sdl/events.h"
 #include "platform/sdl/frame_loop.h"
 #include "platform/sdl/gl_window.h"
@@ -76,6 +77,8 @@ struct Display {
 
 // The window, its renderer and the font, or a one-line reason on stderr.
 bool openDisplay(const Options& o, bool hidden, Display& d) {
+    // The icons bake on a worker while the window and its GL context come up.
+    render::prepareSpriteAtlas();
     std::string error;
     d.window = sdl::GlWindow::open({.fullscreen = o.fullscreen, .vsync = !hidden, .hidden = hidden}, error);
     if (!d.window) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <mutex>
+#include <system_error>
 
 namespace sky::render {
 
@@ -182,9 +185,29 @@ SpriteAtlas build() {
 }
 }  // namespace
 
+namespace {
+// Baking every icon costs a good part of a start; a worker does it while the
+// window and the GL context come up, and the first UI pass takes the result.
+std::once_flag g_bakeStarted;
+std::shared_future<SpriteAtlas> g_baked;
+
+void startBake() {
+    std::call_once(g_bakeStarted, [] {
+        try {
+            g_baked = std::async(std::launch::async, build).share();
+        } catch (const std::system_error&) {
+            // No thread to spare (a browser page has none): baked where first needed.
+            g_baked = std::async(std::launch::deferred, build).share();
+        }
+    });
+}
+}  // namespace
+
+void prepareSpriteAtlas() { startBake(); }
+
 const SpriteAtlas& spriteAtlas() {
-    static const SpriteAtlas atlas = build();
-    return atlas;
+    startBake();
+    return g_baked.get();
 }
 
 const std::vector<std::string>& spriteNames() {
@@ -210,13 +233,13 @@ std::string spriteNameList() {
 }
 
 void spriteUv(int index, float& u0, float& v0, float& u1, float& v1) {
-    const SpriteAtlas& a = spriteAtlas();
+    // Columns are fixed at 4, so this needs the atlas's size only, not its pixels.
+    const int width = kCell * 4, height = kCell * int((shapes().size() + 3) / 4);
     int cx = index % 4, cy = index / 4;
-    // Columns are fixed at 4, so this needs no built atlas beyond its size.
-    u0 = float(cx * kCell) / float(a.width);
-    u1 = float((cx + 1) * kCell) / float(a.width);
-    v0 = float(cy * kCell) / float(a.height);
-    v1 = float((cy + 1) * kCell) / float(a.height);
+    u0 = float(cx * kCell) / float(width);
+    u1 = float((cx + 1) * kCell) / float(width);
+    v0 = float(cy * kCell) / float(height);
+    v1 = float((cy + 1) * kCell) / float(height);
 }
 
 }  // namespace sky::render

@@ -26,7 +26,11 @@ struct SpriteAtlas {
     std::vector<uint8_t> pixels;   // one channel, rows top-down; 128 is the outline
 };
 
-// Built on first use.
+// Starts baking the atlas on a worker thread, where there is one; call it early
+// in a start so the bake overlaps other work. Calling it again does nothing.
+void prepareSpriteAtlas();
+// The baked atlas, waiting for the bake if it is still running (and starting it
+// if nobody did).
 const SpriteAtlas& spriteAtlas();
 // Index of a sprite by name; -1 for none.
 int spriteIndex(std::string_view name);

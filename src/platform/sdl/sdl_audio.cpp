@@ -8,6 +8,12 @@
 #include <string>
 #include <system_error>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "platform/audio/sound_book.h"
 
 namespace sky::sdl {
@@ -90,6 +96,11 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::stri
 }
 
 void SdlAudio::synthesize(audio::SoundBook book) {
+#ifdef __linux__
+    // The clips are made while the game shows its first frames: on a phone's few
+    // cores the drawing goes first, and a clip asked for early waits its turn.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#endif
     const int rate = mixer_->sampleRate();
     auto deliver = [&](const std::string& name, audio::Clip c) {
         auto clip = std::make_shared<const audio::Clip>(std::move(c));

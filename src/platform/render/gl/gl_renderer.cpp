@@ -3,8 +3,11 @@
 #include <GLES3/gl3.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/render/gl/shaders.h"
@@ -110,7 +113,10 @@ const Vec3 kLightDir = Vec3{-0.45f, 0.55f, -0.7f}.normalized();
 struct GlRenderer::Impl {
     // [0] draws straight, [1] also writes glow for the bloom; mesh programs then
     // by [lit][edged].
+    // Linked when first drawn with: a game at one graphics setting never uses the
+    // other's builds, and every linked program keeps megabytes in the driver.
     GLuint meshProg[2][2][2] = {}, trailProg[2] = {};
+    bool meshFailed[2][2][2] = {}, trailFailed[2] = {};
     GLuint downProg = 0, blurProg = 0, combineProg = 0, compositeProg = 0;
     std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
     MeshGpu flatSphere;
@@ -121,6 +127,14 @@ struct GlRenderer::Impl {
     GLuint atlasTex = 0;
     bool haveFont = false;
     GLuint emptyVao = 0;
+    // The final pass draws a grid over the play area that carries the vignette at
+    // its corners: the vignette is smooth, so interpolating it over cells of
+    // about 60 pixels gives the same darkening within a level or two, and the
+    // pixels are spared its length and smoothstep. A finer grid costs more in
+    // triangle set-up than it saves.
+    GLuint gridVao = 0, gridVbo = 0, gridIbo = 0;
+    GLsizei gridIndices = 0;
+    float gridAspect = -1;
 
     // Post-processing targets, sized to the play area.
     GLuint sceneFbo = 0, sceneColor = 0, sceneGlow = 0, sceneDepth = 0;
@@ -143,8 +157,10 @@ struct GlRenderer::Impl {
         freeMesh(flatSphere);
         GLuint bufs[] = {instanceVbo, trailVbo};
         glDeleteBuffers(2, bufs);
-        GLuint vaos[] = {trailVao, emptyVao};
-        glDeleteVertexArrays(2, vaos);
+        GLuint vaos[] = {trailVao, emptyVao, gridVao};
+        glDeleteVertexArrays(3, vaos);
+        GLuint grid[] = {gridVbo, gridIbo};
+        glDeleteBuffers(2, grid);
         if (atlasTex) glDeleteTextures(1, &atlasTex);
         freePost();
     }
@@ -185,6 +201,47 @@ struct GlRenderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
+    // The vignette grid for a play area of this width over height: x, y in clip
+    // space, u, v, and how much of the colour the spot keeps.
+    void ensureGrid(float aspect) {
+        if (gridVao && aspect == gridAspect) return;
+        gridAspect = aspect;
+        constexpr int kCols = 9, kRows = 16;
+        const float ax = std::min(1.f, aspect / 0.5625f);
+        std::vector<float> v;
+        v.reserve((kCols + 1) * (kRows + 1) * 5);
+        for (int y = 0; y <= kRows; ++y)
+            for (int x = 0; x <= kCols; ++x) {
+                const float u = float(x) / kCols, w = float(y) / kRows;
+                const float dx = (u - 0.5f) * ax, dy = w - 0.5f;
+                const float t = std::clamp((std::sqrt(dx * dx + dy * dy) - 0.35f) / (0.95f - 0.35f), 0.f, 1.f);
+                v.insert(v.end(), {u * 2 - 1, w * 2 - 1, u, w, 1.f - t * t * (3.f - 2.f * t) * 0.55f});
+            }
+        std::vector<uint16_t> idx;
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kCols; ++x) {
+                const auto a = uint16_t(y * (kCols + 1) + x), b = uint16_t(a + 1), c = uint16_t(a + kCols + 1),
+                           d = uint16_t(c + 1);
+                idx.insert(idx.end(), {a, b, d, a, d, c});
+            }
+        gridIndices = GLsizei(idx.size());
+        if (!gridVao) {
+            glGenVertexArrays(1, &gridVao);
+            glGenBuffers(1, &gridVbo);
+            glGenBuffers(1, &gridIbo);
+        }
+        glBindVertexArray(gridVao);
+        glBindBuffer(GL_ARRAY_BUFFER, gridVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+    }
+
     static void upload(const MeshData& data, float edge, MeshGpu& m) {
         m.indexCount = GLsizei(data.indices.size());
         m.edge = edge;
@@ -218,6 +275,41 @@ struct GlRenderer::Impl {
             upload(buildMesh(MeshKind(k / 2), k % 2 == 1), meshEdgeStrength(MeshKind(k / 2)), meshes[k]);
         upload(buildFlatSphere(), 0, flatSphere);
         glBindVertexArray(0);
+    }
+
+    static std::string defines(bool post, bool lit, bool edged) {
+        return std::string(post ? "#define POST 1\n" : "") + (lit ? "#define LIT 1\n" : "") +
+               (edged ? "#define EDGE 1\n" : "");
+    }
+
+    // A build that the driver refuses is reported once and its batches are skipped;
+    // create() has already linked the richest build, so this does not happen on a
+    // GL that runs the game at all.
+    GLuint meshProgram(bool post, bool lit, bool edged) {
+        GLuint& p = meshProg[post][lit][edged];
+        bool& failed = meshFailed[post][lit][edged];
+        if (!p && !failed) {
+            std::string error;
+            p = link(shaders::kMeshVertex, shaders::kMeshFragment, defines(post, lit, edged).c_str(), error);
+            if (!p) {
+                failed = true;
+                std::fprintf(stderr, "skyshaft: %s\n", error.c_str());
+            }
+        }
+        return p;
+    }
+
+    GLuint trailProgram(bool post) {
+        GLuint& p = trailProg[post];
+        if (!p && !trailFailed[post]) {
+            std::string error;
+            p = link(shaders::kTrailVertex, shaders::kTrailFragment, post ? "#define POST 1\n" : "", error);
+            if (!p) {
+                trailFailed[post] = true;
+                std::fprintf(stderr, "skyshaft: %s\n", error.c_str());
+            }
+        }
+        return p;
     }
 
     const MeshGpu& meshFor(const InstanceBatch& b) const {
@@ -283,23 +375,17 @@ struct GlRenderer::Impl {
 
 std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     auto impl = std::make_unique<Impl>();
-    const char* post = "#define POST 1\n";
-    for (int p = 0; p < 2; ++p)
-        for (int lit = 0; lit < 2; ++lit)
-            for (int edged = 0; edged < 2; ++edged) {
-                std::string defines = std::string(p ? post : "") + (lit ? "#define LIT 1\n" : "") +
-                                      (edged ? "#define EDGE 1\n" : "");
-                impl->meshProg[p][lit][edged] =
-                    link(shaders::kMeshVertex, shaders::kMeshFragment, defines.c_str(), error);
-                if (!impl->meshProg[p][lit][edged]) return nullptr;
-            }
-    impl->trailProg[0] = link(shaders::kTrailVertex, shaders::kTrailFragment, "", error);
-    if (impl->trailProg[0]) impl->trailProg[1] = link(shaders::kTrailVertex, shaders::kTrailFragment, post, error);
+    // The richest mesh build and the glowing trail build are linked here, so that a
+    // GL that cannot run them is refused at once; the other builds when first used.
+    impl->meshProg[1][1][1] =
+        link(shaders::kMeshVertex, shaders::kMeshFragment, Impl::defines(true, true, true).c_str(), error);
+    if (impl->meshProg[1][1][1])
+        impl->trailProg[1] = link(shaders::kTrailVertex, shaders::kTrailFragment, "#define POST 1\n", error);
     if (impl->trailProg[1]) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
     if (impl->downProg) impl->blurProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "", error);
     if (impl->blurProg) impl->combineProg = link(shaders::kFullscreenVertex, shaders::kCombineFragment, "", error);
     if (impl->combineProg)
-        impl->compositeProg = link(shaders::kFullscreenVertex, shaders::kCompositeFragment, "", error);
+        impl->compositeProg = link(shaders::kCompositeVertex, shaders::kCompositeFragment, "", error);
     if (!impl->compositeProg) return nullptr;
 
     impl->uploadMeshes();
@@ -417,8 +503,8 @@ struct GlRenderer::Pass {
     GLuint program(const InstanceBatch& b, const MeshGpu& m) {
         Impl& g = *r.impl_;
         const int lit = b.lit ? 1 : 0, edged = m.edge > 0 ? 1 : 0;
-        GLuint mp = g.meshProg[post ? 1 : 0][lit][edged];
-        if (mp == current) return mp;
+        GLuint mp = g.meshProgram(post, lit, edged);
+        if (!mp || mp == current) return mp;
         current = mp;
         glUseProgram(mp);
         if (ready[lit][edged]) return mp;
@@ -434,6 +520,7 @@ struct GlRenderer::Pass {
         Impl& g = *r.impl_;
         const MeshGpu& m = g.meshFor(b);
         GLuint mp = program(b, m);
+        if (!mp) return;
         glBindVertexArray(m.vao);
         g.bindInstances(b.first);
         if (m.edge > 0) glUniform1f(glGetUniformLocation(mp, "uEdge"), m.edge);
@@ -466,10 +553,10 @@ struct GlRenderer::Pass {
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         const auto& verts = r.prepared_.trailVertices;
-        if (!verts.empty()) {
+        GLuint tp = verts.empty() ? 0 : g.trailProgram(post);
+        if (tp) {
             glDisable(GL_CULL_FACE);
             glBlendFunc(GL_ONE, GL_ONE);  // additive: overlapping ribbons brighten like light
-            GLuint tp = g.trailProg[post ? 1 : 0];
             glUseProgram(tp);
             glUniformMatrix4fv(glGetUniformLocation(tp, "uViewProj"), 1, GL_FALSE, viewProj.m);
             glBindVertexArray(g.trailVao);
@@ -534,10 +621,9 @@ struct GlRenderer::Pass {
             glBindTexture(GL_TEXTURE_2D, texs[i]);
             glUniform1i(glGetUniformLocation(cp, names[i]), i);
         }
-        float aspect = r.screen().aspect();
-        glUniform2f(glGetUniformLocation(cp, "uAspect"), std::min(1.f, aspect / 0.5625f), 1.f);
-        glBindVertexArray(g.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        g.ensureGrid(r.screen().aspect());
+        glBindVertexArray(g.gridVao);
+        glDrawElements(GL_TRIANGLES, g.gridIndices, GL_UNSIGNED_SHORT, nullptr);
         ++r.stats_.drawCalls;
         glActiveTexture(GL_TEXTURE0);
         done();

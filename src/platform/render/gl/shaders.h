@@ -7,6 +7,10 @@ namespace sky::render::shaders {
 
 // The mesh shaders come in builds for what a batch needs: LIT adds the light,
 // EDGE the neon face borders. Unlit flat bullets then pay for their colour only.
+// Whatever is the same over a face (an instance's colour and glow, and on a
+// flat-faced edged mesh its normal and so its diffuse light) is worked out once a
+// vertex and passed flat: a software rasteriser pays for every sum it does per
+// pixel, and for every value it interpolates.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -18,68 +22,102 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
 uniform mat4 uViewProj;
+uniform vec3 uLightDir;    // toward the light
+// Every value passed on is a whole vec4: the driver then never packs a flat one
+// and an interpolated one together.
 #ifdef LIT
-out vec3 vWorld;
-out vec3 vNormal;
+out vec4 vWorld;
+#ifdef EDGE
+flat out vec4 vNormal;
+#else
+out vec4 vNormal;
+#endif
 #endif
 #ifdef EDGE
 out vec4 vEdge;
+flat out vec4 vEdgeColor;  // the border's colour; w: the face's dimming
+flat out vec4 vEmitFace;   // glow of a face away from its borders
+flat out vec4 vEmitEdge;   // glow on a border
 #endif
-out vec4 vColor;
-out float vGlow;
+// The face's colour before rim and highlight: lit by the diffuse light where that
+// is the same over the face, dimmed on glowing edged meshes; w: the glow.
+flat out vec4 vFace;
+flat out vec4 vColor;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
+    vec3 base = iColor.rgb;
+    float glow = iParams.y;
+    vec3 face = base;
 #ifdef LIT
-    vWorld = world.xyz;
+    vWorld = vec4(world.xyz, 0.0);
     // Fine for the built-in meshes: their flat faces are axis-aligned wherever a
     // scale is uneven (boxes, walls), and a scaled axis-aligned normal keeps its direction.
-    vNormal = mat3(model) * aNormal;
+    vec3 normal = mat3(model) * aNormal;
 #ifdef EDGE
     // Edged meshes are flat-faced: a face's normal is the same at its corners,
-    // so it is made unit here once instead of at every pixel.
-    vNormal = normalize(vNormal);
+    // so it is made unit here once, and so is its diffuse light.
+    normal = normalize(normal);
+    face = base * (0.2 + 0.8 * max(dot(normal, uLightDir), 0.0));
 #endif
+    vNormal = vec4(normal, 0.0);
 #endif
 #ifdef EDGE
     vEdge = aEdge;
+    // Glowing edged meshes (neon cubes) keep their faces dim so the borders pop.
+    float dim = 1.0 - 0.5 * min(glow, 1.0);
+    face *= dim;
+    vec3 edgeColor = mix(base, vec3(1.0), 0.3) * 1.15;
+    vEdgeColor = vec4(edgeColor, dim);
+    // Neon: edged meshes glow mostly along their borders, smooth ones all over.
+    vEmitFace = vec4(glow * base * 0.3, 0.0);
+    vEmitEdge = vec4(glow * edgeColor * 1.4, 0.0);
 #endif
+    vFace = vec4(face, glow);
     vColor = iColor;
-    vGlow = iParams.y;
     gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
 precision mediump float;
-uniform vec3 uLightDir;    // toward the light
+uniform highp vec3 uLightDir;  // toward the light; shared with the vertex stage
 uniform vec3 uCamPos;
 uniform float uEdge;       // how much this mesh shows its face borders
 #ifdef LIT
-in vec3 vWorld;
-in vec3 vNormal;
+in vec4 vWorld;
+#ifdef EDGE
+flat in vec4 vNormal;
+#else
+in vec4 vNormal;
+#endif
 #endif
 #ifdef EDGE
 in vec4 vEdge;
+flat in vec4 vEdgeColor;
+flat in vec4 vEmitFace;
+flat in vec4 vEmitEdge;
 #endif
-in vec4 vColor;
-in float vGlow;
+flat in vec4 vFace;
+flat in vec4 vColor;
 layout(location = 0) out vec4 oColor;
 #ifdef POST
 layout(location = 1) out vec4 oGlow;
 #endif
 void main() {
     vec3 base = vColor.rgb;
-    float glow = vGlow;
-    vec3 c = base;
+    vec3 c = vFace.rgb;
+    float glow = vFace.w;
 #ifdef LIT
 #ifdef EDGE
-    vec3 n = vNormal;
+    vec3 n = vNormal.xyz;
+    float dim = vEdgeColor.w;  // the same dimming as the face's diffuse light got
 #else
-    vec3 n = normalize(vNormal);
+    vec3 n = normalize(vNormal.xyz);
+    float dim = 1.0;
+    c = base * (0.2 + 0.8 * max(dot(n, uLightDir), 0.0));
 #endif
-    vec3 v = normalize(uCamPos - vWorld);
-    float diff = max(dot(n, uLightDir), 0.0);
+    vec3 v = normalize(uCamPos - vWorld.xyz);
     float r = 1.0 - clamp(dot(n, v), 0.0, 1.0);
     float rim = r * r;
     // The highlight's 40th power by squaring: a software rasteriser would make a
@@ -92,7 +130,7 @@ void main() {
     float s16 = s8 * s8;
     float s32 = s16 * s16;
     float shine = s32 * s8;
-    c = base * (0.2 + 0.8 * diff) + base * rim * 0.3 + vec3(0.35 * shine);
+    c += (base * rim * 0.3 + vec3(0.35 * shine)) * dim;
 #endif
 #ifdef EDGE
     // Distance to the nearest face border, widened to at least ~1.5 pixels so far
@@ -100,12 +138,8 @@ void main() {
     float e = min(min(vEdge.x, vEdge.y), min(vEdge.z, vEdge.w));
     float w = max(0.045, fwidth(e) * 1.5);
     float edge = uEdge * (1.0 - smoothstep(w * 0.55, w, e));
-    // Glowing edged meshes (neon cubes) keep their faces dim so the borders pop.
-    c *= 1.0 - 0.5 * min(glow, 1.0);
-    vec3 edgeColor = mix(base, vec3(1.0), 0.3) * 1.15;
-    c = mix(c, edgeColor, edge);
-    // Neon: edged meshes glow mostly along their borders, smooth ones all over.
-    vec3 emit = glow * mix(base * 0.3, edgeColor * 1.4, edge);
+    c = mix(c, vEdgeColor.rgb, edge);
+    vec3 emit = mix(vEmitFace.rgb, vEmitEdge.rgb, edge);
 #else
     vec3 emit = glow * base;
 #endif
@@ -199,13 +233,26 @@ void main() {
 }
 )";
 
+// The last pass draws a grid over the play area that carries the vignette.
+inline constexpr const char* kCompositeVertex = R"(
+layout(location = 0) in vec4 aPosUv;
+layout(location = 1) in float aVignette;
+out vec2 vUv;
+out float vVignette;
+void main() {
+    vUv = aPosUv.zw;
+    vVignette = aVignette;
+    gl_Position = vec4(aPosUv.xy, 0.0, 1.0);
+}
+)";
+
 // The last pass: the scene, its glow, the highlight roll-off and the vignette.
 inline constexpr const char* kCompositeFragment = R"(
 precision mediump float;
 uniform sampler2D uScene;
 uniform sampler2D uGlow;       // half size, a quarter of all levels summed
-uniform vec2 uAspect;
 in vec2 vUv;
+in float vVignette;            // how much of the colour the spot keeps, less toward the corners
 layout(location = 0) out vec4 oColor;
 void main() {
     vec3 c = texture(uScene, vUv).rgb + texture(uGlow, vUv).rgb * 4.0;
@@ -215,21 +262,24 @@ void main() {
     // (a volley's core) lean a little toward white, as light does.
     float peak = max(max(c.r, c.g), c.b);
     const float knee = 0.7;
-    if (peak > knee) {
-        // exp(-t) as the 4th power of a rational fit of exp(-t / 4), within a
-        // tenth of a colour step: a software rasteriser calls a library
-        // function for exp() on every pixel.
-        float u = (peak - knee) / (1.0 - knee) * 0.25;
-        float e = 1.0 / (1.0 + u * (1.0 + u * (0.5 + u * (1.0 / 6.0))));
-        e *= e;
-        e *= e;
-        float mapped = knee + (1.0 - knee) * (1.0 - e);
-        c *= mapped / peak;
-        c = mix(c, vec3(mapped), clamp((peak - 1.6) * 0.12, 0.0, 0.35));
-    }
-    vec2 d = (vUv - 0.5) * uAspect;
-    float vignette = 1.0 - smoothstep(0.35, 0.95, length(d)) * 0.55;
-    oColor = vec4(c * vignette, 1.0);
+    // exp(-t) as the 4th power of a rational fit of exp(-t / 4), within a tenth
+    // of a colour step: a software rasteriser calls a library function for exp()
+    // on every pixel. The curve is worked out for every pixel and chosen only at
+    // the end, folded with the vignette into one scale and one offset: such a
+    // rasteriser pays for a branch's body at every pixel anyway, and for every
+    // multiply, divide and mix it does there.
+    float u = (peak - knee) / (1.0 - knee) * 0.25;
+    float p = 1.0 + u * (1.0 + u * (0.5 + u * (1.0 / 6.0)));
+    p *= p;
+    p *= p;  // exp(-t) is 1 / p, so the rolled-off peak is knee + (1 - knee) * (1 - 1 / p)
+    float rolled = (p - (1.0 - knee)) / (p * peak);  // the rolled-off peak over the peak
+    float toWhite = clamp((peak - 1.6) * 0.12, 0.0, 0.35);
+    float vignette = vVignette;
+    bool hot = peak > knee;
+    // Scaled by the roll-off, then mixed toward white by toWhite, then vignetted.
+    float scale = hot ? rolled * (1.0 - toWhite) * vignette : vignette;
+    float lift = hot ? rolled * peak * toWhite * vignette : 0.0;
+    oColor = vec4(c * scale + lift, 1.0);
 }
 )";
 

@@ -86,7 +86,10 @@ struct BossShots {
 // well after.
 BossShots shootBoss(const std::string& wave, bool later) {
     BossShots s;
-    fs::path dir = fs::path(SKY_BINARY_DIR) / "screenshots" / ("BossWave-" + wave);
+    // A folder of the test's own: ctest runs the two tests that shoot the twister
+    // side by side, and a shared folder would have each wipe the other's shots.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::path dir = fs::path(SKY_BINARY_DIR) / "screenshots" / ("BossWave-" + test) / wave;
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string head = "0 wave " + wave + "\n0 autoplay on\n";

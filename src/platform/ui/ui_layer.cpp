@@ -92,8 +92,14 @@ float buttonLook(const UiButton& b) {
 }
 
 // A walk down from a root: its parents have passed the same test already.
-void visit(GameObject* o, const UiBox& parentBox, Affine aff, Affine vis, float opacity, std::vector<UiPlaced>& out) {
+// `only`, when given, is a sorted list of the objects worth walking into (a hit
+// test's: the elements that can catch a touch and their ancestors); the boxes of
+// what is walked are the same either way, since a box depends only on its own
+// parents.
+void visit(GameObject* o, const UiBox& parentBox, Affine aff, Affine vis, float opacity, std::vector<UiPlaced>& out,
+           const std::vector<const GameObject*>* only = nullptr) {
     if (!o->activeSelf() || o->destroyAskedSelf()) return;
+    if (only && !std::binary_search(only->begin(), only->end(), o)) return;
     UiBox box = parentBox;
     // The first rect and the first button, as getComponent would find them.
     UiRect* rect = nullptr;
@@ -131,7 +137,7 @@ void visit(GameObject* o, const UiBox& parentBox, Affine aff, Affine vis, float 
         out.push_back({c, aff.map(own), vis.map(own), opacity, vis.s});
     }
     for (const ObjRef& ch : o->children())
-        if (GameObject* c = ch.get()) visit(c, box, aff, vis, opacity, out);
+        if (GameObject* c = ch.get()) visit(c, box, aff, vis, opacity, out, only);
 }
 
 UiButton* buttonOf(Component* hit) {
@@ -264,6 +270,42 @@ Vec3 UiLayer::screenToReference(ScreenSize s, Vec3 p) {
     return {p.x / k, p.y / k, p.z};
 }
 
+namespace {
+
+// The roots of every tree that holds one of the elements added, in drawing
+// order: by layer, then in the order the scene made them (ids rise with creation).
+class Roots {
+public:
+    void add(Component* c) {
+        // Elements come in families (the bars under one layer, a panel's labels):
+        // siblings share their parent's root, found once for them.
+        GameObject* o = c->gameObject();
+        GameObject* parent = o->parent();
+        GameObject* r = parent && parent == lastParent_ ? lastRoot_ : o->root();
+        lastParent_ = parent;
+        lastRoot_ = r;
+        if (std::find(roots_.begin(), roots_.end(), r) == roots_.end()) roots_.push_back(r);
+    }
+    const std::vector<GameObject*>& inDrawingOrder() {
+        auto layerOf = [](GameObject* r) {
+            UiRect* rect = r->getComponent<UiRect>();
+            return rect ? rect->layer : 0;
+        };
+        std::sort(roots_.begin(), roots_.end(), [&](GameObject* a, GameObject* b) {
+            int la = layerOf(a), lb = layerOf(b);
+            return la != lb ? la < lb : a->id() < b->id();
+        });
+        return roots_;
+    }
+
+private:
+    std::vector<GameObject*> roots_;
+    const GameObject* lastParent_ = nullptr;
+    GameObject* lastRoot_ = nullptr;
+};
+
+}  // namespace
+
 std::vector<UiPlaced> UiLayer::layout() const {
     Engine& e = engine_;
     std::vector<UiPlaced> out;
@@ -271,34 +313,12 @@ std::vector<UiPlaced> UiLayer::layout() const {
     float k = screenScale(scr);
     if (k <= 0) return out;
     UiBox canvas{0, 0, float(scr.width) / k, float(scr.height) / k};
-    // The roots of every tree that holds an element, walked from the top.
-    std::vector<GameObject*> roots;
-    // Elements come in families (the bars under one layer, a panel's labels):
-    // siblings share their parent's root, found once for them.
-    const GameObject* lastParent = nullptr;
-    GameObject* lastRoot = nullptr;
-    auto addRoot = [&](Component* c) {
-        GameObject* o = c->gameObject();
-        GameObject* parent = o->parent();
-        GameObject* r = parent && parent == lastParent ? lastRoot : o->root();
-        lastParent = parent;
-        lastRoot = r;
-        if (std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
-    };
-    for (UiImage* c : e.each<UiImage>()) addRoot(c);
-    for (UiText* c : e.each<UiText>()) addRoot(c);
-    for (UiButton* c : e.each<UiButton>()) addRoot(c);
-    for (UiWorldText* c : e.each<UiWorldText>()) addRoot(c);
-    // Roots by layer, then in the order the scene made them: ids rise with creation.
-    auto layerOf = [](GameObject* r) {
-        UiRect* rect = r->getComponent<UiRect>();
-        return rect ? rect->layer : 0;
-    };
-    std::sort(roots.begin(), roots.end(), [&](GameObject* a, GameObject* b) {
-        int la = layerOf(a), lb = layerOf(b);
-        return la != lb ? la < lb : a->id() < b->id();
-    });
-    for (GameObject* r : roots) visit(r, canvas, {k, 0, 0}, {k, 0, 0}, 1, out);
+    Roots roots;
+    for (UiImage* c : e.each<UiImage>()) roots.add(c);
+    for (UiText* c : e.each<UiText>()) roots.add(c);
+    for (UiButton* c : e.each<UiButton>()) roots.add(c);
+    for (UiWorldText* c : e.each<UiWorldText>()) roots.add(c);
+    for (GameObject* r : roots.inDrawingOrder()) visit(r, canvas, {k, 0, 0}, {k, 0, 0}, 1, out);
     // World-space labels: at their object's screen point, sized by distance.
     if (Camera* cam = Camera::main(e)) {
         for (UiPlaced& p : out) {
@@ -316,7 +336,28 @@ std::vector<UiPlaced> UiLayer::layout() const {
 }
 
 Component* UiLayer::hitAt(float x, float y) const {
-    std::vector<UiPlaced> all = layout();
+    // Asked every frame by the player's touch and the bot: walk only the paths to
+    // what can catch a touch (buttons, sliders, images that catch), not the
+    // labels and the health bars, which never can.
+    Engine& e = engine_;
+    ScreenSize scr = e.screen();
+    float k = screenScale(scr);
+    if (k <= 0) return nullptr;
+    std::vector<const GameObject*> paths;
+    Roots roots;
+    auto add = [&](Component* c) {
+        roots.add(c);
+        for (const GameObject* o = c->gameObject(); o; o = o->parent()) paths.push_back(o);
+    };
+    for (UiImage* c : e.each<UiImage>())
+        if (c->catchTouches) add(c);
+    for (UiButton* c : e.each<UiButton>()) add(c);
+    for (UiSlider* c : e.each<UiSlider>()) add(c);
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    UiBox canvas{0, 0, float(scr.width) / k, float(scr.height) / k};
+    std::vector<UiPlaced> all;
+    for (GameObject* r : roots.inDrawingOrder()) visit(r, canvas, {k, 0, 0}, {k, 0, 0}, 1, all, &paths);
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         if (catches(*it) && it->box.contains(x, y)) return it->element;
     return nullptr;

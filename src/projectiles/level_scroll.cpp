@@ -41,6 +41,10 @@ void LevelScroll::fixedUpdate() {
     // The scroll goes on while the game is paused.
     if (walls.empty()) return;
     float step = scrollSpeed * engine().deltaTime();
+    // The segments hang under the scroller: the way back into its space is the
+    // same for all of them, worked out once a step rather than once a segment.
+    GameObject* self = gameObject();
+    const Mat4 toOwnSpace = self->worldMatrix().inverse();
     // Backwards, so that removing an entry does not disturb the rest of the pass.
     for (size_t i = walls.size(); i-- > 0;) {
         GameObject* seg = walls[i].get();
@@ -48,7 +52,9 @@ void LevelScroll::fixedUpdate() {
             walls.erase(walls.begin() + std::ptrdiff_t(i));
             continue;
         }
-        seg->translate(seg->up() * -step);
+        Vec3 next = seg->position() + seg->up() * -step;
+        if (seg->parent() == self) seg->localPosition = toOwnSpace.transformPoint(next);
+        else seg->setPosition(next);
         if (seg->position().y < minY) {
             engine().destroy(seg);
             walls.erase(walls.begin() + std::ptrdiff_t(i));

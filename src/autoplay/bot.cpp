@@ -126,8 +126,9 @@ void Bot::look(Engine& e) {
 
 // How bad it would be to head for targetX now: everything whose path down meets
 // the ship on its way, the sooner the worse.
-float Bot::danger(float shipX, float shipY, float targetX) const {
-    float cost = 0;
+void Bot::weighRow(float shipY) {
+    passing_.clear();
+    beside_.clear();
     for (const Seen& s : seen_) {
         float down = -s.vel.y;
         float reach = s.half + kShipHalf;
@@ -144,6 +145,21 @@ float Bot::danger(float shipX, float shipY, float targetX) const {
         }
         if (t2 < 0 || t1 > kHorizon) continue;
         t1 = std::max(t1, 0.f);
+        // What it sweeps across while it is in the ship's row: a point for what falls
+        // straight, a stretch for a bullet flying sideways along the row.
+        float x1 = s.pos.x + s.vel.x * t1, x2 = s.pos.x + s.vel.x * std::min(t2, kHorizon);
+        passing_.push_back({t1, t2, std::min(x1, x2), std::max(x1, x2), reach + (s.shootable ? kMargin : kBulletMargin)});
+    }
+    // What has come down level with the ship, or just past it, may fire sideways
+    // and up at arm's length, where a fan's bullets are too close together to slip
+    // between: keep well to the side of it.
+    for (const Seen& s : seen_)
+        if (s.shootable && std::fabs(s.pos.y - shipY) <= kBesideRow) beside_.push_back(s.pos.x);
+}
+
+float Bot::danger(float shipX, float targetX) const {
+    float cost = 0;
+    for (const Passing& p : passing_) {
         // Where the ship is while the thing passes its row: it moves straight to the
         // target at its speed, so it sweeps the span between those two places.
         auto at = [&](float t) {
@@ -151,22 +167,13 @@ float Bot::danger(float shipX, float shipY, float targetX) const {
             float step = shipSpeed_ * t;
             return std::fabs(d) <= step ? targetX : shipX + (d > 0 ? step : -step);
         };
-        float a = at(t1), b = at(t2);
+        float a = at(p.t1), b = at(p.t2);
         float lo = std::min(a, b), hi = std::max(a, b);
-        // What it sweeps across while it is in the ship's row: a point for what falls
-        // straight, a stretch for a bullet flying sideways along the row.
-        float x1 = s.pos.x + s.vel.x * t1, x2 = s.pos.x + s.vel.x * std::min(t2, kHorizon);
-        float xlo = std::min(x1, x2), xhi = std::max(x1, x2);
-        float clear = reach + (s.shootable ? kMargin : kBulletMargin);
-        float dist = xhi < lo ? lo - xhi : (xlo > hi ? xlo - hi : 0);
-        if (dist < clear) cost += (clear - dist) * 100.f / (0.3f + t1);
+        float dist = p.xhi < lo ? lo - p.xhi : (p.xlo > hi ? p.xlo - hi : 0);
+        if (dist < p.clear) cost += (p.clear - dist) * 100.f / (0.3f + p.t1);
     }
-    // What has come down level with the ship, or just past it, may fire sideways
-    // and up at arm's length, where a fan's bullets are too close together to slip
-    // between: keep well to the side of it.
-    for (const Seen& s : seen_) {
-        if (!s.shootable || std::fabs(s.pos.y - shipY) > kBesideRow) continue;
-        float dist = std::fabs(targetX - s.pos.x);
+    for (float x : beside_) {
+        float dist = std::fabs(targetX - x);
         if (dist < kArmsLength) cost += (kArmsLength - dist) * 40.f;
     }
     return cost;
@@ -204,9 +211,10 @@ Bot::Choice Bot::chooseX(float shipX, float shipY) {
         }
     }
     Choice best{shipX, 1e30f};
+    weighRow(shipY);
     for (int i = 0; i <= 48; ++i) {
         float x = -6.f + 0.25f * float(i);
-        float cost = danger(shipX, shipY, x) + 0.6f * std::fabs(x - want) + 0.05f * std::fabs(x - shipX);
+        float cost = danger(shipX, x) + 0.6f * std::fabs(x - want) + 0.05f * std::fabs(x - shipX);
         if (cost < best.cost) best = {x, cost};
     }
     return best;

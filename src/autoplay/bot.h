@@ -46,7 +46,17 @@ private:
         float x = 0, cost = 0;
     };
     Choice chooseX(float shipX, float row);
-    float danger(float shipX, float shipY, float targetX) const;
+    // What each thing seen means for the row at `shipY`, worked out once for
+    // the places weighed in it; `danger` then prices heading for `targetX`.
+    void weighRow(float shipY);
+    float danger(float shipX, float targetX) const;
+    struct Passing {
+        float t1, t2;    // when it enters and leaves the row
+        float xlo, xhi;  // what it sweeps across meanwhile
+        float clear;     // how far off the ship must be
+    };
+    std::vector<Passing> passing_;
+    std::vector<float> beside_;  // x of the cubes level with the ship
     void moveFinger(Vec3 shipPos, Vec3 destination);
 
     Engine& e_;

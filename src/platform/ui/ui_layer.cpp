@@ -346,6 +346,8 @@ Component* UiLayer::hitAt(float x, float y) const {
     std::vector<const GameObject*> paths;
     Roots roots;
     auto add = [&](Component* c) {
+        // One switched off, or under a closed panel, is never reached by the walk.
+        if (!c->gameObject()->activeInHierarchy()) return;
         roots.add(c);
         for (const GameObject* o = c->gameObject(); o; o = o->parent()) paths.push_back(o);
     };

@@ -301,16 +301,20 @@ void Animator::enter(AnimState& s) {
 void Animator::fireEvents(float from, float to, bool includeFrom) {
     // Copied first: a call may change this controller's states or end its object.
     std::vector<CallBinding> calls;
-    for (AnimState* l : layers(state_))
-        for (auto& ev : l->events)
-            if ((includeFrom ? ev.time >= from : ev.time > from) && ev.time <= to) calls.push_back(ev.call);
+    for (auto& c : gameObject()->components())
+        if (auto* l = componentAs<AnimState>(c.get()); l && l->name == state_)
+            for (auto& ev : l->events)
+                if ((includeFrom ? ev.time >= from : ev.time > from) && ev.time <= to) calls.push_back(ev.call);
     for (auto& call : calls) call.invoke();
 }
 
 void Animator::advance(float dt) {
     AnimState* s = state_.empty() ? nullptr : findState(state_);
     if (!s) return;
-    std::vector<AnimState*> ls = layers(state_);
+    std::vector<AnimState*>& ls = advancing_;
+    ls.clear();
+    for (auto& c : gameObject()->components())
+        if (auto* l = componentAs<AnimState>(c.get()); l && l->name == state_) ls.push_back(l);
     // A pending trigger that the current state answers takes its transition.
     for (size_t i = 0; i < pending_.size(); ++i) {
         std::string to;

@@ -168,6 +168,9 @@ private:
     std::map<std::string, float> values_;
     std::string state_;
     float time_ = 0;
+    // The current state's layers while a frame advances it, kept between frames
+    // only so that a frame does not allocate them anew; filled afresh each time.
+    std::vector<AnimState*> advancing_;
 };
 
 }  // namespace sky

@@ -6,6 +6,7 @@
 #include <future>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace sky::render {
 
@@ -190,13 +191,23 @@ namespace {
 // window and the GL context come up, and the first UI pass takes the result.
 std::once_flag g_bakeStarted;
 std::shared_future<SpriteAtlas> g_baked;
+// Joined before the atlas goes, at exit, should a run end while it still bakes.
+struct Baker {
+    std::thread thread;
+    ~Baker() {
+        if (thread.joinable()) thread.join();
+    }
+} g_baker;
 
 void startBake() {
     std::call_once(g_bakeStarted, [] {
+        std::promise<SpriteAtlas> done;
+        g_baked = done.get_future().share();
         try {
-            g_baked = std::async(std::launch::async, build).share();
+            g_baker.thread = std::thread([done = std::move(done)]() mutable { done.set_value(build()); });
         } catch (const std::system_error&) {
-            // No thread to spare (a browser page has none): baked where first needed.
+            // No thread to spare (a browser page has none): baked where first
+            // needed. A browser's std::async does not say so: it waits for ever.
             g_baked = std::async(std::launch::deferred, build).share();
         }
     });

@@ -440,13 +440,7 @@ void FilePrefs::setInt(std::string_view key, int32_t value) {
     bool wasClean = false;
     {
         std::lock_guard lock(state_->mutex);
-        auto it = state_->values.find(key);
-        if (it != state_->values.end()) {
-            if (it->second == value) return;
-            it->second = value;
-        } else {
-            state_->values.emplace(std::string(key), value);
-        }
+        if (!setPrefsValue(state_->values, key, value)) return;
         if (!state_->known.count(key)) return;  // never saved, so nothing to do
         wasClean = !state_->dirty();
         ++state_->generation;

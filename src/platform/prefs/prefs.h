@@ -137,6 +137,10 @@ inline constexpr size_t kMaxPrefsFileBytes = 64 * 1024;
 // target use it.
 void parsePrefsText(const std::string& text, const PrefsKeySet& known, PrefsValues& values, std::string& problem);
 
+// Sets one value of a store; false when it already held that value, so the
+// store has nothing to save.
+bool setPrefsValue(PrefsValues& values, std::string_view key, int32_t value);
+
 // The text a store saves: the values of the `known` keys only.
 std::string serializePrefsText(const PrefsValues& values, const PrefsKeySet& known);
 

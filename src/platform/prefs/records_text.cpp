@@ -93,6 +93,17 @@ void parsePrefsText(const std::string& text, const PrefsKeySet& known, PrefsValu
     }
 }
 
+bool setPrefsValue(PrefsValues& values, std::string_view key, int32_t value) {
+    auto it = values.find(key);
+    if (it == values.end()) {
+        values.emplace(std::string(key), value);
+        return true;
+    }
+    if (it->second == value) return false;
+    it->second = value;
+    return true;
+}
+
 std::string serializePrefsText(const PrefsValues& values, const PrefsKeySet& known) {
     json entries = json::object();
     for (const auto& [key, value] : values)

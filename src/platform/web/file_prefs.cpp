@@ -161,13 +161,7 @@ int32_t FilePrefs::getInt(std::string_view key) const {
 bool FilePrefs::contains(std::string_view key) const { return state_->values.find(key) != state_->values.end(); }
 
 void FilePrefs::setInt(std::string_view key, int32_t value) {
-    auto it = state_->values.find(key);
-    if (it != state_->values.end()) {
-        if (it->second == value) return;
-        it->second = value;
-    } else {
-        state_->values.emplace(std::string(key), value);
-    }
+    if (!setPrefsValue(state_->values, key, value)) return;
     if (!state_->known.count(key)) return;  // never saved, so nothing to do
     if (!state_->dirty) {
         state_->dirty = true;

@@ -218,11 +218,16 @@ void main() {
 }
 )";
 
-// Separable Gaussian (9 taps folded into 5 bilinear fetches).
+// Separable Gaussian (9 taps folded into 5 bilinear fetches). With ADD the
+// pass also adds another, smaller level, so the levels reach the roll-off pass
+// already summed and it reads one texture fewer at each of its pixels.
 inline constexpr const char* kBlurFragment = R"(
 precision mediump float;
 uniform sampler2D uSource;
 uniform vec2 uStep;    // one texel along the blur direction
+#ifdef ADD
+uniform sampler2D uAdd;
+#endif
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
@@ -231,11 +236,14 @@ void main() {
     c += texture(uSource, vUv - uStep * 1.3846154).rgb * 0.3162162;
     c += texture(uSource, vUv + uStep * 3.2307692).rgb * 0.0702703;
     c += texture(uSource, vUv - uStep * 3.2307692).rgb * 0.0702703;
+#ifdef ADD
+    c += texture(uAdd, vUv).rgb;
+#endif
     oColor = vec4(c, 1.0);
 }
 )";
 
-// At half size: the three glow levels summed, and the highlight roll-off worked
+// At half size: the glow levels summed, and the highlight roll-off worked
 // out for the scene plus its glow. Highlights roll off smoothly toward full
 // brightness, the brightest channel leading and the others scaled with it: a crowd
 // of glowing cubes keeps its colours instead of washing out to pastel and white.
@@ -252,12 +260,11 @@ inline constexpr const char* kCombineFragment = R"(
 precision mediump float;
 uniform sampler2D uScene;      // full size: one tap averages the four under this texel
 uniform sampler2D uGlowNear;   // full size, likewise: a tight halo
-uniform sampler2D uGlowMid;    // quarter size, blurred
-uniform sampler2D uGlowFar;    // eighth size, blurred: the wide soft glow
+uniform sampler2D uGlowWide;   // quarter size: the quarter level blurred, plus the eighth blurred wider
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec3 glow = texture(uGlowNear, vUv).rgb + texture(uGlowMid, vUv).rgb + texture(uGlowFar, vUv).rgb;
+    vec3 glow = texture(uGlowNear, vUv).rgb + texture(uGlowWide, vUv).rgb;
     vec3 scene = texture(uScene, vUv).rgb;
     vec3 c = scene + glow;
     float peak = max(max(c.r, c.g), c.b);

@@ -641,7 +641,9 @@ struct GlRenderer::Pass {
             glBindTexture(GL_TEXTURE_2D, texs[i]);
             glUniform1i(glGetUniformLocation(cp, names[i]), i);
         }
+        glBindSampler(0, g.nearest);
         g.fullscreen(g.rolled, cp);
+        glBindSampler(0, 0);
         ++calls;
         glActiveTexture(GL_TEXTURE0);
         done(4);

@@ -1,5 +1,7 @@
 // What a drawn frame costs on the real renderer, in a hidden 540x960 window on
 // whatever GL the environment gives (Mesa's llvmpipe offscreen by default):
+//   Floor               1,000 lit turning cubes drawn by plain GL in the same window:
+//                       the other cases report times_floor, their frame over its
 //   Heaviest/post:1|0   the heaviest scene the game makes (2,000 bullets, 40 cubes,
 //                       200 debris pieces, trails, HUD), good and low graphics
 //   Autoplay/post:1|0   the endless game with the bot at the controls from its 10th
@@ -19,6 +21,7 @@
 // more, as the passes no longer overlap).
 #include <benchmark/benchmark.h>
 
+#include "floor_cubes.h"
 #include "offscreen_gl.h"
 #include <sched.h>
 #include <sys/resource.h>
@@ -122,10 +125,39 @@ struct Measured {
     std::string name_;
 };
 
+double g_floorMs = 0;  // the floor's frame in this run, once measured
+
 void report(benchmark::State& st, double seconds, int frames) {
     st.counters["ms_per_frame"] = seconds * 1e3 / frames;
     st.counters["frames"] = frames;
+    if (g_floorMs > 0) st.counters["times_floor"] = seconds * 1e3 / frames / g_floorMs;
 }
+
+// First, so that every case after it is held against it.
+void BM_Floor(benchmark::State& st) {
+    Gl& g = gl();
+    if (!g.renderer) return st.SkipWithError("no GL context");
+    const bench::FloorCubes cubes;
+    const ScreenSize size = g.renderer->windowSize();
+    for (auto _ : st) {
+        for (int i = 0; i < 20; ++i) {  // warm
+            cubes.draw(size.width, size.height, float(i) / 60);
+            g.window->swap();
+        }
+        g.renderer->finish();
+        Measured m("floor");
+        auto t0 = Clock::now();
+        for (int i = 0; i < g_frames; ++i) {
+            cubes.draw(size.width, size.height, float(i) / 60);
+            g.window->swap();
+        }
+        g.renderer->finish();
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        report(st, seconds, g_frames);
+        g_floorMs = seconds * 1e3 / g_frames;
+    }
+}
+BENCHMARK(BM_Floor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Heaviest(benchmark::State& st) {
     Gl& g = gl();

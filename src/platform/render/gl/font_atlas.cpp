@@ -334,6 +334,15 @@ std::unique_ptr<GlyphAtlas> openGameFont(std::string_view overridePath, std::ost
     return nullptr;
 }
 
+std::string_view printableAscii() {
+    static const std::string letters = [] {
+        std::string s;
+        for (char c = ' '; c < 127; ++c) s += c;
+        return s;
+    }();
+    return letters;
+}
+
 bool bakeFontAtlas(const std::string& path, FontAtlas& out, std::string& error) {
     auto font = GlyphAtlas::open(path, error);
     if (!font) return false;

@@ -207,9 +207,9 @@ int runWindowed(const Options& o) {
     auto run = std::make_shared<WindowedRun>();
     Background<Prepared> ahead([o](bool aside) { return prepare(o, aside); }, true);
     if (!openWindow(o, false, run->d)) return 1;
-    Prepared p = ahead.take();
-    if (!useFont(run->d, std::move(p.glyphs), p.fontError)) return 1;
     try {
+        Prepared p = ahead.take();
+        if (!useFont(run->d, std::move(p.glyphs), p.fontError)) return 1;
         run->start(o, p);
         sdl::FrameLoop loop;
         loop.frame = [run] { return run->frame(); };

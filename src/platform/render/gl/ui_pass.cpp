@@ -179,9 +179,9 @@ GLuint UiPass::link(int variant, std::string& error) {
 std::unique_ptr<UiPass> UiPass::create(std::string& error) {
     std::unique_ptr<UiPass> p(new UiPass);
     // The plain builds of the three kinds now, so that a driver that cannot build
-    // them stops the start; the radial fills are built when first drawn (a linked
-    // program costs the software rasteriser about a megabyte, and most screens
-    // have no radial fill), and text never has one.
+    // them stops the start; the radial fills are built when first drawn (the
+    // software rasteriser keeps a few hundred kilobytes for each linked program,
+    // and most screens have no radial fill), and text never has one.
     for (int v = 0; v < kVariants; v += 2)
         if (!(p->progs_[v] = p->link(v, error))) return nullptr;
     glGenVertexArrays(1, &p->vao_);

@@ -14,7 +14,9 @@
 // with only its measured frames instrumented, which gives instructions a frame.
 // It runs on two cores with two rasteriser threads (LP_NUM_THREADS, unless set),
 // as a low phone would. --frames=N sets the frames of each case (default 120); --pictures=DIR also writes
-// the first measured frame of each case as DIR/CASE.png, to compare looks.
+// the first measured frame of each case as DIR/CASE.png, to compare looks; --pass-times has the GPU
+// finish every pass and adds each pass's milliseconds a frame as counters (the frame then costs a little
+// more, as the passes no longer overlap).
 #include <benchmark/benchmark.h>
 
 #include "offscreen_gl.h"
@@ -33,6 +35,7 @@
 #endif
 
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -58,6 +61,20 @@ namespace {
 
 int g_frames = 120;
 std::string g_pictures;
+bool g_passTimes = false;
+
+// Milliseconds by pass over the measured frames, with --pass-times.
+struct PassTimes {
+    double ms[std::size(GlRenderer::Stats{}.passMs)] = {};
+    void add(const GlRenderer::Stats& s) {
+        for (size_t i = 0; i < std::size(ms); ++i) ms[i] += s.passMs[i];
+    }
+    void report(benchmark::State& st, int frames) const {
+        if (!g_passTimes) return;
+        for (size_t i = 0; i < std::size(ms); ++i)
+            st.counters[std::string("ms_") + GlRenderer::kPassNames[i]] = ms[i] / frames;
+    }
+};
 
 
 using bench::Gl;
@@ -80,7 +97,7 @@ Gl& gl() {
     static Gl g = [] {
         Gl out = bench::openOffscreenGl();
         // A profile charges each pass with its own rasterising.
-        if (out.renderer && RUNNING_ON_VALGRIND) out.renderer->setFinishEachPass(true);
+        if (out.renderer && (RUNNING_ON_VALGRIND || g_passTimes)) out.renderer->setFinishEachPass(true);
         return out;
     }();
     return g;
@@ -129,13 +146,16 @@ void BM_Heaviest(benchmark::State& st) {
         picture(name);
         g.window->swap();
         Measured m(name);
+        PassTimes passes;
         auto t0 = Clock::now();
         for (int i = 1; i <= g_frames; ++i) {  // the picture's frame was frames[0]
             g.renderer->draw(frames[size_t(i % 8)]);
+            passes.add(g.renderer->lastStats());
             g.window->swap();
         }
         g.renderer->finish();
         report(st, std::chrono::duration<double>(Clock::now() - t0).count(), g_frames);
+        passes.report(st, g_frames);
     }
 }
 BENCHMARK(BM_Heaviest)->ArgName("post")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -170,13 +190,16 @@ void playScene(benchmark::State& st, int scene, double from, bool post, const st
         g.window->swap();
         {
             Measured m(name);
+            PassTimes passes;
             auto t0 = Clock::now();
             for (int i = 0; i < g_frames; ++i) {
                 s.step(1.f / 60);
+                passes.add(g.renderer->lastStats());
                 g.window->swap();
             }
             g.renderer->finish();
             report(st, std::chrono::duration<double>(Clock::now() - t0).count(), g_frames);
+            passes.report(st, g_frames);
         }
         e.removeSystem(&drawing);
     }
@@ -286,6 +309,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {
             g_frames = std::max(1, std::atoi(argv[i] + 9));
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        } else if (std::strcmp(argv[i], "--pass-times") == 0) {
+            g_passTimes = true;
             for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
             --argc;
             --i;

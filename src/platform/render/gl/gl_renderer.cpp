@@ -71,18 +71,13 @@ struct Target {
     int w = 0, h = 0;
 };
 
-// Colour textures are 8 bits a channel; the glow sum's 10 bits carry values up to
-// 4 (it stores a quarter) at the same steps.
-enum class Bits { Rgba8, Rgb10A2 };
-
-GLuint makeTexture(int w, int h, Bits bits = Bits::Rgba8) {
+// Colour textures are 8 bits a channel: every value the post-processing keeps
+// lies within 0..1.
+GLuint makeTexture(int w, int h) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    if (bits == Bits::Rgb10A2)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB10_A2, w, h, 0, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, nullptr);
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -90,10 +85,10 @@ GLuint makeTexture(int w, int h, Bits bits = Bits::Rgba8) {
     return t;
 }
 
-void makeTarget(Target& t, int w, int h, Bits bits = Bits::Rgba8) {
+void makeTarget(Target& t, int w, int h) {
     t.w = std::max(1, w);
     t.h = std::max(1, h);
-    t.tex = makeTexture(t.w, t.h, bits);
+    t.tex = makeTexture(t.w, t.h);
     glGenFramebuffers(1, &t.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
@@ -117,7 +112,10 @@ struct GlRenderer::Impl {
     // other's builds, and every linked program keeps megabytes in the driver.
     GLuint meshProg[2][2][2] = {}, trailProg[2] = {};
     bool meshFailed[2][2][2] = {}, trailFailed[2] = {};
-    GLuint downProg = 0, blurProg = 0, combineProg = 0, compositeProg = 0;
+    GLuint quarterProg = 0, downProg = 0, blurProg = 0, blurAddProg = 0, combineProg = 0, compositeProg = 0;
+    // The final pass reads the scene texel for texel: a nearest sampler spares the
+    // rasteriser the bilinear weights the roll-off pass needs on the same texture.
+    GLuint nearest = 0;
     std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
     MeshGpu flatSphere;
     GLuint instanceVbo = 0;
@@ -136,13 +134,16 @@ struct GlRenderer::Impl {
     GLsizei gridIndices = 0;
     float gridAspect = -1;
 
-    // Post-processing targets, sized to the play area.
+    // Post-processing targets, sized to the play area: the scene and its glow, the
+    // glow's blurred quarter and eighth, and at half size the glow summed and
+    // rolled off with the scene.
     GLuint sceneFbo = 0, sceneColor = 0, sceneGlow = 0, sceneDepth = 0;
     int postW = 0, postH = 0;
-    Target half, quarter, quarterTmp, eighth, eighthTmp, glowSum;
+    Target quarter, quarterTmp, quarterBlur, eighth, eighthTmp, rolled;
 
     ~Impl() {
-        for (GLuint p : {trailProg[0], trailProg[1], downProg, blurProg, combineProg, compositeProg})
+        for (GLuint p : {trailProg[0], trailProg[1], quarterProg, downProg, blurProg, blurAddProg, combineProg,
+                       compositeProg})
             if (p) glDeleteProgram(p);
         for (auto& post : meshProg)
             for (auto& lit : post)
@@ -162,6 +163,7 @@ struct GlRenderer::Impl {
         GLuint grid[] = {gridVbo, gridIbo};
         glDeleteBuffers(2, grid);
         if (atlasTex) glDeleteTextures(1, &atlasTex);
+        if (nearest) glDeleteSamplers(1, &nearest);
         freePost();
     }
 
@@ -171,7 +173,7 @@ struct GlRenderer::Impl {
         glDeleteTextures(2, texs);
         if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
         sceneFbo = sceneColor = sceneGlow = sceneDepth = 0;
-        for (Target* t : {&half, &quarter, &quarterTmp, &eighth, &eighthTmp, &glowSum}) freeTarget(*t);
+        for (Target* t : {&quarter, &quarterTmp, &quarterBlur, &eighth, &eighthTmp, &rolled}) freeTarget(*t);
         postW = postH = 0;
     }
 
@@ -192,12 +194,12 @@ struct GlRenderer::Impl {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
         const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
         glDrawBuffers(2, both);
-        makeTarget(half, w / 2, h / 2);
         makeTarget(quarter, w / 4, h / 4);
         makeTarget(quarterTmp, w / 4, h / 4);
+        makeTarget(quarterBlur, w / 4, h / 4);
         makeTarget(eighth, w / 8, h / 8);
         makeTarget(eighthTmp, w / 8, h / 8);
-        makeTarget(glowSum, w / 2, h / 2, Bits::Rgb10A2);
+        makeTarget(rolled, w / 2, h / 2);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
@@ -359,16 +361,27 @@ struct GlRenderer::Impl {
         ++calls;
     }
 
-    void blur(Target& t, Target& tmp, int& calls) {
+    // Blurs `src` across, into `tmp`, then down, into `dst` (which may be `src`);
+    // with `add`, the second pass also adds that texture.
+    void blur(const Target& src, const Target& tmp, const Target& dst, int& calls, GLuint add = 0) {
         glUseProgram(blurProg);
         glActiveTexture(GL_TEXTURE0);
         glUniform1i(glGetUniformLocation(blurProg, "uSource"), 0);
-        glBindTexture(GL_TEXTURE_2D, t.tex);
-        glUniform2f(glGetUniformLocation(blurProg, "uStep"), 1.f / float(t.w), 0);
+        glBindTexture(GL_TEXTURE_2D, src.tex);
+        glUniform2f(glGetUniformLocation(blurProg, "uStep"), 1.f / float(src.w), 0);
         fullscreen(tmp, blurProg);
+        const GLuint second = add ? blurAddProg : blurProg;
+        glUseProgram(second);
         glBindTexture(GL_TEXTURE_2D, tmp.tex);
-        glUniform2f(glGetUniformLocation(blurProg, "uStep"), 0, 1.f / float(t.h));
-        fullscreen(t, blurProg);
+        glUniform1i(glGetUniformLocation(second, "uSource"), 0);
+        glUniform2f(glGetUniformLocation(second, "uStep"), 0, 1.f / float(src.h));
+        if (add) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, add);
+            glUniform1i(glGetUniformLocation(second, "uAdd"), 1);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        fullscreen(dst, second);
         calls += 2;
     }
 };
@@ -381,9 +394,14 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
         link(shaders::kMeshVertex, shaders::kMeshFragment, Impl::defines(true, true, true).c_str(), error);
     if (impl->meshProg[1][1][1])
         impl->trailProg[1] = link(shaders::kTrailVertex, shaders::kTrailFragment, "#define POST 1\n", error);
-    if (impl->trailProg[1]) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
+    if (impl->trailProg[1])
+        impl->quarterProg = link(shaders::kFullscreenVertex, shaders::kQuarterFragment, "", error);
+    if (impl->quarterProg) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
     if (impl->downProg) impl->blurProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "", error);
-    if (impl->blurProg) impl->combineProg = link(shaders::kFullscreenVertex, shaders::kCombineFragment, "", error);
+    if (impl->blurProg)
+        impl->blurAddProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "#define ADD 1\n", error);
+    if (impl->blurAddProg)
+        impl->combineProg = link(shaders::kFullscreenVertex, shaders::kCombineFragment, "", error);
     if (impl->combineProg)
         impl->compositeProg = link(shaders::kCompositeVertex, shaders::kCompositeFragment, "", error);
     if (!impl->compositeProg) return nullptr;
@@ -402,6 +420,12 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
 
     glGenVertexArrays(1, &impl->emptyVao);
     glBindVertexArray(0);
+
+    glGenSamplers(1, &impl->nearest);
+    glSamplerParameteri(impl->nearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(impl->nearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(impl->nearest, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(impl->nearest, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     // A blank one-texel atlas until a font is set: rects sample value 255 from it.
     glGenTextures(1, &impl->atlasTex);
@@ -469,14 +493,21 @@ struct GlRenderer::Pass {
     bool post;
     bool kept;  // the scene targets already hold this frame's scene and bloom
 
-    void done() const {
-        if (r.finishEachPass_) glFinish();
+    // Ends pass number `index` of kPassNames.
+    void done(int index) const {
+        if (!r.finishEachPass_) return;
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        r.stats_.passMs[index] = std::chrono::duration<double, std::milli>(now - r.passStart_).count();
+        r.passStart_ = now;
     }
 
     SKY_PASS void clear() {
         Impl& g = *r.impl_;
         const PlayArea& area = r.area_;
         // The whole window first: what lies outside the play area shows the background.
+        // With post-processing the final pass covers the play area and nothing
+        // reads the window's depth, so a window the play area fills is not cleared.
         const Color& bg = frame.camera.background;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
@@ -484,7 +515,9 @@ struct GlRenderer::Pass {
         glClearColor(bg.r, bg.g, bg.b, 1);
         glDepthMask(GL_TRUE);
         glClearDepthf(1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const bool filled = area.x == 0 && area.y == 0 && area.width == r.windowW_ && area.height == r.windowH_;
+        if (!post) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        else if (!filled) glClear(GL_COLOR_BUFFER_BIT);
         if (post && !kept) {
             g.ensurePost(area.width, area.height);
             glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
@@ -496,7 +529,7 @@ struct GlRenderer::Pass {
         } else if (!post) {
             glViewport(area.x, area.y, area.width, area.height);
         }
-        done();
+        done(0);
     }
 
     // The program a batch needs; uniforms are set once a frame per program.
@@ -545,7 +578,7 @@ struct GlRenderer::Pass {
         glDisable(GL_BLEND);
         for (const InstanceBatch& b : r.prepared_.batches)
             if (!b.transparent) drawBatch(b);
-        done();
+        done(1);
     }
 
     SKY_PASS void trails() {
@@ -566,7 +599,7 @@ struct GlRenderer::Pass {
             r.stats_.trailTriangles = int(verts.size() / 3);
             glEnable(GL_CULL_FACE);
         }
-        done();
+        done(2);
     }
 
     SKY_PASS void transparent() {
@@ -578,33 +611,40 @@ struct GlRenderer::Pass {
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        done();
+        done(3);
     }
 
     SKY_PASS void bloom() {
         Impl& g = *r.impl_;
         int& calls = r.stats_.drawCalls;
-        // Bloom: the glow target shrinks in steps, the smaller copies are blurred,
-        // and all are summed at half size, for the composite to add over the scene.
-        g.down(g.sceneGlow, g.half, calls);
-        g.down(g.half.tex, g.quarter, calls);
-        g.blur(g.quarter, g.quarterTmp, calls);
+        // Bloom: the glow is quartered in one pass, halved again and blurred, and
+        // the quarter blurred with the eighth added; at half size that is summed
+        // with the glow itself and rolled off with the scene, for the final pass
+        // to apply.
+        glUseProgram(g.quarterProg);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, g.sceneGlow);
+        glUniform1i(glGetUniformLocation(g.quarterProg, "uSource"), 0);
+        glUniform2f(glGetUniformLocation(g.quarterProg, "uTexel"), 1.f / float(g.postW), 1.f / float(g.postH));
+        g.fullscreen(g.quarter, g.quarterProg);
+        ++calls;
         g.down(g.quarter.tex, g.eighth, calls);
-        g.blur(g.eighth, g.eighthTmp, calls);
-        g.blur(g.eighth, g.eighthTmp, calls);
+        g.blur(g.eighth, g.eighthTmp, g.eighth, calls);
+        g.blur(g.eighth, g.eighthTmp, g.eighth, calls);
+        g.blur(g.quarter, g.quarterTmp, g.quarterBlur, calls, g.eighth.tex);
         GLuint cp = g.combineProg;
         glUseProgram(cp);
-        const GLuint texs[] = {g.half.tex, g.quarter.tex, g.eighth.tex};
-        const char* names[] = {"uGlowNear", "uGlowMid", "uGlowFar"};
+        const GLuint texs[] = {g.sceneColor, g.sceneGlow, g.quarterBlur.tex};
+        const char* names[] = {"uScene", "uGlowNear", "uGlowWide"};
         for (int i = 0; i < 3; ++i) {
             glActiveTexture(GLenum(GL_TEXTURE0 + i));
             glBindTexture(GL_TEXTURE_2D, texs[i]);
             glUniform1i(glGetUniformLocation(cp, names[i]), i);
         }
-        g.fullscreen(g.glowSum, cp);
+        g.fullscreen(g.rolled, cp);
         ++calls;
         glActiveTexture(GL_TEXTURE0);
-        done();
+        done(4);
     }
 
     SKY_PASS void composite() {
@@ -614,19 +654,21 @@ struct GlRenderer::Pass {
         glViewport(area.x, area.y, area.width, area.height);
         GLuint cp = g.compositeProg;
         glUseProgram(cp);
-        const GLuint texs[] = {g.sceneColor, g.glowSum.tex};
+        const GLuint texs[] = {g.sceneColor, g.rolled.tex};
         const char* names[] = {"uScene", "uGlow"};
         for (int i = 0; i < 2; ++i) {
             glActiveTexture(GLenum(GL_TEXTURE0 + i));
             glBindTexture(GL_TEXTURE_2D, texs[i]);
             glUniform1i(glGetUniformLocation(cp, names[i]), i);
         }
+        glBindSampler(0, g.nearest);
         g.ensureGrid(r.screen().aspect());
         glBindVertexArray(g.gridVao);
         glDrawElements(GL_TRIANGLES, g.gridIndices, GL_UNSIGNED_SHORT, nullptr);
+        glBindSampler(0, 0);
         ++r.stats_.drawCalls;
         glActiveTexture(GL_TEXTURE0);
-        done();
+        done(5);
     }
 
     // The UI on top, never bloomed: it must stay crisp.
@@ -634,13 +676,17 @@ struct GlRenderer::Pass {
         Impl& g = *r.impl_;
         r.stats_.uiQuads = r.uiPass_->draw(frame.ui, g.haveFont ? r.fontAtlas_ : blankAtlas(), g.atlasTex, r.area_);
         r.stats_.drawCalls += r.uiPass_->lastDrawCalls();
-        done();
+        done(6);
     }
 };
 
 void GlRenderer::draw(const RenderFrame& frame) {
     stats_ = {};
     if (area_.width <= 0 || area_.height <= 0) return;
+    if (finishEachPass_) {
+        glFinish();  // the last frame's swap is not this frame's clear
+        passStart_ = std::chrono::steady_clock::now();
+    }
     const bool post = frame.camera.postProcessing;
     const Mat4 viewProj = projectionMatrix(frame.camera, screen()) * viewMatrix(frame.camera);
     prepareScene(frame, prepared_, &viewProj);

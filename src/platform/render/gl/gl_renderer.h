@@ -2,6 +2,7 @@
 // The OpenGL ES 3.0 renderer: draws a RenderFrame into the current context's
 // default framebuffer, the 9:16 play area centred in the window and the camera's
 // background colour around it. Needs a current GLES 3.0 context for its whole life.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,7 +53,12 @@ public:
         // The 3D scene and its bloom were the same as the last frame's, so the
         // last frame's were shown again instead of drawn anew.
         bool sceneKept = false;
+        // With finishEachPass: milliseconds each pass took, drawn and rasterised,
+        // by kPassNames (a pass not run this frame took 0).
+        double passMs[7] = {};
     };
+    static constexpr const char* kPassNames[7] = {"clear", "opaque", "trails", "transparent",
+                                                  "bloom", "composite", "ui"};
     const Stats& lastStats() const { return stats_; }
 
     struct Impl;
@@ -75,6 +81,7 @@ private:
     FontAtlas fontAtlas_;
     std::unique_ptr<UiPass> uiPass_;
     bool finishEachPass_ = false;
+    std::chrono::steady_clock::time_point passStart_;
 };
 
 // Writes RGBA pixels (rows top-down) as a PNG; false if the file cannot be written.

@@ -200,11 +200,34 @@ void main() {
 }
 )";
 
-// Separable Gaussian (9 taps folded into 5 bilinear fetches).
+// Quartering in one pass: four bilinear taps, each between four source texels,
+// average the sixteen under the target texel, so a small glow moving across the
+// screen does not flicker in and out of the halo.
+inline constexpr const char* kQuarterFragment = R"(
+precision mediump float;
+uniform sampler2D uSource;
+uniform vec2 uTexel;   // one source texel
+in vec2 vUv;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec3 c = texture(uSource, vUv + vec2(-uTexel.x, -uTexel.y)).rgb;
+    c += texture(uSource, vUv + vec2(uTexel.x, -uTexel.y)).rgb;
+    c += texture(uSource, vUv + vec2(-uTexel.x, uTexel.y)).rgb;
+    c += texture(uSource, vUv + vec2(uTexel.x, uTexel.y)).rgb;
+    oColor = vec4(c * 0.25, 1.0);
+}
+)";
+
+// Separable Gaussian (9 taps folded into 5 bilinear fetches). With ADD the
+// pass also adds another, smaller level, so the levels reach the roll-off pass
+// already summed and it reads one texture fewer at each of its pixels.
 inline constexpr const char* kBlurFragment = R"(
 precision mediump float;
 uniform sampler2D uSource;
 uniform vec2 uStep;    // one texel along the blur direction
+#ifdef ADD
+uniform sampler2D uAdd;
+#endif
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
@@ -213,23 +236,56 @@ void main() {
     c += texture(uSource, vUv - uStep * 1.3846154).rgb * 0.3162162;
     c += texture(uSource, vUv + uStep * 3.2307692).rgb * 0.0702703;
     c += texture(uSource, vUv - uStep * 3.2307692).rgb * 0.0702703;
+#ifdef ADD
+    c += texture(uAdd, vUv).rgb;
+#endif
     oColor = vec4(c, 1.0);
 }
 )";
 
-// The three glow levels summed at half size, so that the full-size composite
-// reads one glow texture instead of three. The sum may reach 3: a quarter of it
-// is stored, in a target of 10 bits a channel.
+// At half size: the glow levels summed, and the highlight roll-off worked
+// out for the scene plus its glow. Highlights roll off smoothly toward full
+// brightness, the brightest channel leading and the others scaled with it: a crowd
+// of glowing cubes keeps its colours instead of washing out to pastel and white.
+// Only the hottest spots (a volley's core) lean a little toward white, as light
+// does. At a quarter of the pixels, the curve's sums cost a quarter of what they
+// would in the final pass. The curve is worked out for the scene's average over
+// the four pixels under this texel, and the final pass follows its tangent there
+// as s * a + rgb for each pixel's own scene colour s: a is the curve's slope, rgb
+// what the glow and the lift add. A bright bullet's pixel and the dark gap beside
+// it then land where the curve puts them, within a few levels, where one common
+// scale would dim the gap's glow with the bullet's. Both stay within 0..1: the
+// curve is concave and never passes full brightness.
 inline constexpr const char* kCombineFragment = R"(
 precision mediump float;
-uniform sampler2D uGlowNear;   // half size: a tight halo
-uniform sampler2D uGlowMid;    // quarter size, blurred
-uniform sampler2D uGlowFar;    // eighth size, blurred: the wide soft glow
+uniform sampler2D uScene;      // full size: one tap averages the four under this texel
+uniform sampler2D uGlowNear;   // full size, likewise: a tight halo
+uniform sampler2D uGlowWide;   // quarter size: the quarter level blurred, plus the eighth blurred wider
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec3 sum = texture(uGlowNear, vUv).rgb + texture(uGlowMid, vUv).rgb + texture(uGlowFar, vUv).rgb;
-    oColor = vec4(sum * 0.25, 1.0);
+    vec3 glow = texture(uGlowNear, vUv).rgb + texture(uGlowWide, vUv).rgb;
+    vec3 scene = texture(uScene, vUv).rgb;
+    vec3 c = scene + glow;
+    float peak = max(max(c.r, c.g), c.b);
+    const float knee = 0.7;
+    // exp(-t) as the 4th power of a rational fit of exp(-t / 4), within a tenth
+    // of a colour step: a software rasteriser calls a library function for exp()
+    // on every pixel. The curve is worked out for every pixel and chosen only at
+    // the end: such a rasteriser pays for a branch's body at every pixel anyway.
+    float u = (peak - knee) / (1.0 - knee) * 0.25;
+    float p = 1.0 + u * (1.0 + u * (0.5 + u * (1.0 / 6.0)));
+    p *= p;
+    p *= p;  // exp(-t) is 1 / p, so the rolled-off peak is knee + (1 - knee) * (1 - 1 / p)
+    float inv = 1.0 / p;  // also the curve's slope
+    float rolled = (1.0 - (1.0 - knee) * inv) / peak;  // the rolled-off peak over the peak
+    float toWhite = clamp((peak - 1.6) * 0.12, 0.0, 0.35);
+    bool hot = peak > knee;
+    // Scaled by the roll-off, then mixed toward white by toWhite.
+    float scale = hot ? rolled * (1.0 - toWhite) : 1.0;
+    float lift = hot ? rolled * peak * toWhite : 0.0;
+    float slope = hot ? inv : 1.0;
+    oColor = vec4(c * scale + lift - scene * slope, slope);
 }
 )";
 
@@ -246,40 +302,18 @@ void main() {
 }
 )";
 
-// The last pass: the scene, its glow, the highlight roll-off and the vignette.
+// The last pass: the scene along the roll-off's tangent from the half-size pass,
+// then the vignette. The scene is read texel for texel (nearest), the rest smoothly.
 inline constexpr const char* kCompositeFragment = R"(
 precision mediump float;
 uniform sampler2D uScene;
-uniform sampler2D uGlow;       // half size, a quarter of all levels summed
+uniform sampler2D uGlow;       // half size: what glow and lift add; alpha the slope for the scene
 in vec2 vUv;
 in float vVignette;            // how much of the colour the spot keeps, less toward the corners
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec3 c = texture(uScene, vUv).rgb + texture(uGlow, vUv).rgb * 4.0;
-    // Highlights roll off smoothly toward full brightness, the brightest channel
-    // leading and the others scaled with it: a crowd of glowing cubes keeps its
-    // colours instead of washing out to pastel and white. Only the hottest spots
-    // (a volley's core) lean a little toward white, as light does.
-    float peak = max(max(c.r, c.g), c.b);
-    const float knee = 0.7;
-    // exp(-t) as the 4th power of a rational fit of exp(-t / 4), within a tenth
-    // of a colour step: a software rasteriser calls a library function for exp()
-    // on every pixel. The curve is worked out for every pixel and chosen only at
-    // the end, folded with the vignette into one scale and one offset: such a
-    // rasteriser pays for a branch's body at every pixel anyway, and for every
-    // multiply, divide and mix it does there.
-    float u = (peak - knee) / (1.0 - knee) * 0.25;
-    float p = 1.0 + u * (1.0 + u * (0.5 + u * (1.0 / 6.0)));
-    p *= p;
-    p *= p;  // exp(-t) is 1 / p, so the rolled-off peak is knee + (1 - knee) * (1 - 1 / p)
-    float rolled = (p - (1.0 - knee)) / (p * peak);  // the rolled-off peak over the peak
-    float toWhite = clamp((peak - 1.6) * 0.12, 0.0, 0.35);
-    float vignette = vVignette;
-    bool hot = peak > knee;
-    // Scaled by the roll-off, then mixed toward white by toWhite, then vignetted.
-    float scale = hot ? rolled * (1.0 - toWhite) * vignette : vignette;
-    float lift = hot ? rolled * peak * toWhite * vignette : 0.0;
-    oColor = vec4(c * scale + lift, 1.0);
+    vec4 g = texture(uGlow, vUv);
+    oColor = vec4((texture(uScene, vUv).rgb * g.a + g.rgb) * vVignette, 1.0);
 }
 )";
 

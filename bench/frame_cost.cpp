@@ -41,6 +41,7 @@
 #include <iterator>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <vector>
 #include <cstdlib>
 #include <cstring>
@@ -288,9 +289,23 @@ void BM_FirstFrame(benchmark::State& st) {
 }
 BENCHMARK(BM_FirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The high-water mark of a running process's resident memory, in kB (0 once it
+// has ended). Read from /proc rather than taken from wait4's ru_maxrss: a child
+// forked from this process counts, there, all that it shared with the benchmark
+// (its GL contexts and frames) before it became the game.
+long residentPeakKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
 // Peak memory of the game as a player runs it: five seconds of the endless game
 // with the bot at the controls, in a window at real pace, sound synthesized; the
-// kernel's high-water mark of the process's resident memory.
+// kernel's high-water mark of the game's resident memory. Under a real window
+// (xvfb-run with SDL_VIDEODRIVER=x11) it is the figure a player's machine sees;
+// SDL's offscreen driver adds a few megabytes of its own.
 void BM_PeakMemory(benchmark::State& st) {
     const std::string exe = std::string(SKY_BINARY_DIR) + "/skyshaft";
     const std::string prefs = "/tmp/skyshaft-bench-prefs-" + std::to_string(getpid());
@@ -304,10 +319,15 @@ void BM_PeakMemory(benchmark::State& st) {
             _exit(127);
         }
         int status = 0;
-        rusage ru{};
-        wait4(pid, &status, 0, &ru);
+        long peakKb = 0;
+        // The mark only rises, so the last reading before the end is the peak
+        // but for the last few milliseconds, when the game is closing.
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            peakKb = std::max(peakKb, residentPeakKb(pid));
+            usleep(5000);
+        }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return st.SkipWithError("skyshaft did not run");
-        st.counters["peak_MB"] = double(ru.ru_maxrss) / 1024.0;
+        st.counters["peak_MB"] = double(peakKb) / 1024.0;
     }
     unlink(prefs.c_str());
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/session.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/output.h"
+#include "platform/core/background.h"
 #include "platform/data/game_data.h"
 #include "platform/render/font_path.h"
 #include "platform/render/frame_prep.h"
@@ -75,8 +77,35 @@ struct Display {
     std::unique_ptr<render::GlyphAtlas> glyphs;  // bakes what the texts need, as they appear
 };
 
-// The window, its renderer and the font, or a one-line reason on stderr.
-bool openDisplay(const Options& o, bool hidden, Display& d) {
+// What a start makes away from the window: the font, the records, the data and
+// the sound recipes. None of it needs the window or GL, and the window, its GL
+// context and the renderer are the longest part of a start, so a worker makes
+// these meanwhile.
+struct Prepared {
+    std::unique_ptr<render::GlyphAtlas> glyphs;
+    std::string fontError;
+    std::unique_ptr<Session> session;
+    std::exception_ptr sessionError;  // thrown again where the session is taken
+    sdl::SoundFile sounds;
+};
+
+Prepared prepare(const Options& o, bool aside) {
+    Prepared p;
+    p.glyphs = render::openGameFont(o.font, std::cerr, p.fontError);
+    // Beside the window a core is to spare: every letter up front, so that no
+    // screen stops to bake one. In place each is baked when it is first shown.
+    if (p.glyphs && aside) p.glyphs->need(render::printableAscii());
+    try {
+        p.session = std::make_unique<Session>(o);
+    } catch (...) {
+        p.sessionError = std::current_exception();
+    }
+    p.sounds = sdl::readSoundFile(soundsFile(o).string());
+    return p;
+}
+
+// The window and its renderer, or a one-line reason on stderr.
+bool openWindow(const Options& o, bool hidden, Display& d) {
     // The icons bake on a worker while the window and its GL context come up.
     render::prepareSpriteAtlas();
     std::string error;
@@ -90,15 +119,20 @@ bool openDisplay(const Options& o, bool hidden, Display& d) {
         std::cerr << "skyshaft: " << error << "\n";
         return false;
     }
-    d.glyphs = render::openGameFont(o.font, std::cerr, error);
-    if (!d.glyphs) {
-        std::cerr << "skyshaft: " << error << "\n";
-        return false;
-    }
-    d.renderer->setFont(d.glyphs->atlas());
     int w = 0, h = 0;
     d.window->drawableSize(w, h);
     d.renderer->setWindowSize(w, h);
+    return true;
+}
+
+// The font goes to the renderer, or a one-line reason on stderr when there is none.
+bool useFont(Display& d, std::unique_ptr<render::GlyphAtlas> glyphs, const std::string& error) {
+    if (!glyphs) {
+        std::cerr << "skyshaft: " << error << "\n";
+        return false;
+    }
+    d.glyphs = std::move(glyphs);
+    d.renderer->setFont(d.glyphs->atlas());
     return true;
 }
 
@@ -119,11 +153,12 @@ struct WindowedRun {
         g_screenshots = nullptr;
     }
 
-    void start(const Options& o) {
-        s = std::make_unique<Session>(o);
+    void start(const Options& o, Prepared& p) {
+        if (p.sessionError) std::rethrow_exception(p.sessionError);
+        s = std::move(p.session);
         Engine& e = s->engine();
         // The window's services: its sound device, its drawing and its touches.
-        e.install(sdl::openAudioOrSilence(soundsFile(o).string()));
+        e.install(sdl::openAudioOrSilence(std::move(p.sounds)));
         s->loadScript();
         g_screenshots = &shots;
         render::RenderSystem& drawing = e.install(std::make_unique<render::RenderSystem>(*d.renderer));
@@ -170,9 +205,12 @@ struct WindowedRun {
 
 int runWindowed(const Options& o) {
     auto run = std::make_shared<WindowedRun>();
-    if (!openDisplay(o, false, run->d)) return 1;
+    Background<Prepared> ahead([o](bool aside) { return prepare(o, aside); }, true);
+    if (!openWindow(o, false, run->d)) return 1;
     try {
-        run->start(o);
+        Prepared p = ahead.take();
+        if (!useFont(run->d, std::move(p.glyphs), p.fontError)) return 1;
+        run->start(o, p);
         sdl::FrameLoop loop;
         loop.frame = [run] { return run->frame(); };
         loop.end = [run] { run->s->finish(); };
@@ -190,7 +228,10 @@ int runWindowed(const Options& o) {
 
 int runBenchRender(const Options& o) {
     Display d;
-    if (!openDisplay(o, true, d)) return 1;
+    if (!openWindow(o, true, d)) return 1;
+    std::string fontError;
+    auto glyphs = render::openGameFont(o.font, std::cerr, fontError);
+    if (!useFont(d, std::move(glyphs), fontError)) return 1;
     constexpr int kWarmup = 10, kFrames = 120;
     render::ShowcaseCounts counts;  // 2,000 bullets, 40 cubes, 200 debris pieces
     std::vector<double> frameMs, prepMs, submitMs;

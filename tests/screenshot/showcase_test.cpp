@@ -9,6 +9,7 @@
 #include "platform/render/gl/font_atlas.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/showcase.h"
+#include "platform/render/sprites.h"
 #include "platform/render/view_math.h"
 #include "platform/sdl/gl_window.h"
 
@@ -166,6 +167,32 @@ TEST_F(ShowcaseTest, AStillSceneIsShownAgainAndAnyChangeIsDrawn) {
     draw(low, "still_low.png");
     draw(low, "still_low.png");
     EXPECT_FALSE(renderer_->lastStats().sceneKept);
+}
+
+// A radial fill drains clockwise from the top: a quarter shows only the top right
+// quarter of the item, for a rounded rect and for an icon alike. Fills are drawn
+// by their own shader builds, made when first needed.
+TEST_F(ShowcaseTest, ARadialFillShowsOnlyItsSweep) {
+    struct Case { const char* what; UiItem::Kind kind; };
+    for (const Case& c : {Case{"rect", UiItem::Kind::Rect}, Case{"icon", UiItem::Kind::Sprite}}) {
+        SCOPED_TRACE(c.what);
+        RenderFrame f;
+        const PlayArea a = renderer_->playArea();
+        UiItem it;
+        it.kind = c.kind;
+        it.sprite = spriteIndex("circle");
+        it.x = float(a.width) / 2 - 100, it.y = float(a.height) / 2 - 100, it.w = 200, it.h = 200;
+        it.radius = 20;
+        it.fill = 0.25f;
+        it.radialFill = true;
+        f.ui.push_back(it);
+        Image img = draw(f, std::string("radial_") + c.what + ".png");
+        const int cx = a.width / 2, cy = a.height / 2;
+        EXPECT_GT(img.luma(cx + 40, cy + 40), 200) << "top right";
+        EXPECT_LT(img.luma(cx - 40, cy + 40), 30) << "top left";
+        EXPECT_LT(img.luma(cx + 40, cy - 40), 30) << "bottom right";
+        EXPECT_LT(img.luma(cx - 40, cy - 40), 30) << "bottom left";
+    }
 }
 
 // A window that is not 9:16 keeps the play area whole and centred, the camera's

@@ -123,6 +123,9 @@ bool readFileLimited(const std::filesystem::path& file, size_t maxBytes, std::st
         return false;
     }
     text.clear();
+    // The whole file in one block: grown by doubling, a 700 KB font kept a
+    // megabyte for as long as the game ran.
+    if (st.st_size > 0 && size_t(st.st_size) <= maxBytes) text.reserve(size_t(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);

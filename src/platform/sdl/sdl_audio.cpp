@@ -168,14 +168,19 @@ void SdlAudio::setMusicVolume(float volume) {
 
 void SdlAudio::pauseDevice(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
 
-std::unique_ptr<audio::AudioOut> openAudioOrSilence(const std::string& soundsPath) {
-    audio::SoundBook book;
-    std::string error;
-    if (!audio::loadSoundBook(soundsPath, book, error)) {
-        std::fprintf(stderr, "skyshaft: %s; running silent\n", error.c_str());
+SoundFile readSoundFile(const std::string& soundsPath) {
+    SoundFile f;
+    f.ok = audio::loadSoundBook(soundsPath, f.book, f.error);
+    return f;
+}
+
+std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds) {
+    if (!sounds.ok) {
+        std::fprintf(stderr, "skyshaft: %s; running silent\n", sounds.error.c_str());
         return std::make_unique<audio::NullAudio>();
     }
-    auto device = SdlAudio::open(book, error);
+    std::string error;
+    auto device = SdlAudio::open(sounds.book, error);
     if (!device) {
         std::fprintf(stderr, "skyshaft: %s; running silent\n", error.c_str());
         return std::make_unique<audio::NullAudio>();

@@ -41,8 +41,17 @@ private:
     float effectsLevel_ = 1, musicLevel_ = 1;  // the mix levels of the sound book
 };
 
+// What the recipe file gave: its book, or why it has none. Reading it needs no
+// device, so a start can do it on any thread.
+struct SoundFile {
+    bool ok = false;
+    audio::SoundBook book;
+    std::string error;
+};
+SoundFile readSoundFile(const std::string& soundsPath);
+
 // The game's sound: the device if there is one, otherwise silence, said once on
 // stderr. A broken recipe file is said too, and the game runs silent.
-std::unique_ptr<audio::AudioOut> openAudioOrSilence(const std::string& soundsPath);
+std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds);
 
 }  // namespace sky::sdl

@@ -89,6 +89,17 @@ struct World::Impl {
         bool sameAs(const Pair& o) const { return sa == o.sa && sb == o.sb; }
     };
 
+    // Bullet's pools start at 4,096 manifolds and as many pair algorithms, about
+    // 9 MB touched at once; only solid pairs ever use them, and a long game keeps a
+    // handful alive. A pool that runs out takes from the heap, so this only sizes
+    // the common case.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 64;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+        return info;
+    }
+
     // Trigger pairs between Bullet objects are decided by our exact volume test at the
     // moment Bullet dispatches the pair; Bullet's own narrow phase runs only for solid
     // pairs, so triggers never build contact manifolds.
@@ -102,7 +113,7 @@ struct World::Impl {
     std::vector<Object> slots;  // declared before the Bullet world, so it outlives it
     std::vector<uint32_t> freeSlots;
     uint64_t nextSerial = 1;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     Dispatcher dispatcher{&config, this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

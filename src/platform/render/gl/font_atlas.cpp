@@ -50,6 +50,11 @@ void appendUtf8(std::string& out, uint32_t cp) {
 // are scratch of `length` (+1) entries.
 void distanceAlong(float* grid, int offset, int stride, int length, float* f, int* v, float* z) {
     constexpr float kFar = 1e20f;  // finite, so that differences stay numbers
+    // A line of one value is its own transform (every point is nearest to itself).
+    // Most lines of a glyph's padding are, and of the inside field nearly all.
+    bool uniform = true;
+    for (int q = 1; q < length && uniform; ++q) uniform = grid[offset + q * stride] == grid[offset];
+    if (uniform) return;
     for (int q = 0; q < length; ++q) f[q] = grid[offset + q * stride];
     int k = 0;
     v[0] = 0;
@@ -332,6 +337,15 @@ std::unique_ptr<GlyphAtlas> openGameFont(std::string_view overridePath, std::ost
                                 ", the other standard paths and fc-match); install fonts-dejavu-core or pass --font FILE"
                           : "none of the fonts found can be loaded; install fonts-dejavu-core or pass --font FILE";
     return nullptr;
+}
+
+std::string_view printableAscii() {
+    static const std::string letters = [] {
+        std::string s;
+        for (char c = ' '; c < 127; ++c) s += c;
+        return s;
+    }();
+    return letters;
 }
 
 bool bakeFontAtlas(const std::string& path, FontAtlas& out, std::string& error) {

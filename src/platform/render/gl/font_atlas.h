@@ -46,6 +46,10 @@ std::unique_ptr<GlyphAtlas> openFirstFont(const std::vector<std::string>& paths,
 // line and the next is tried.
 std::unique_ptr<GlyphAtlas> openGameFont(std::string_view overridePath, std::ostream& warnings, std::string& error);
 
+// Printable ASCII, the letters the game's own texts are written in. A start with
+// a core to spare bakes them all beside the window, so that no screen waits for one.
+std::string_view printableAscii();
+
 // Every glyph the game's texts may use (printable ASCII, Latin-1 and a few
 // symbols), baked at once: for tools and tests that want a fixed atlas.
 bool bakeFontAtlas(const std::string& path, FontAtlas& out, std::string& error);

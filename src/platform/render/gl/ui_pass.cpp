@@ -178,7 +178,11 @@ GLuint UiPass::link(int variant, std::string& error) {
 
 std::unique_ptr<UiPass> UiPass::create(std::string& error) {
     std::unique_ptr<UiPass> p(new UiPass);
-    for (int v = 0; v < kVariants; ++v)
+    // The plain builds of the three kinds now, so that a driver that cannot build
+    // them stops the start; the radial fills are built when first drawn (the
+    // software rasteriser keeps a few hundred kilobytes for each linked program,
+    // and most screens have no radial fill), and text never has one.
+    for (int v = 0; v < kVariants; v += 2)
         if (!(p->progs_[v] = p->link(v, error))) return nullptr;
     glGenVertexArrays(1, &p->vao_);
     glBindVertexArray(p->vao_);
@@ -220,6 +224,17 @@ UiPass::~UiPass() {
     if (spriteTex_) glDeleteTextures(1, &spriteTex_);
 }
 
+unsigned UiPass::program(int variant) {
+    if (!progs_[variant] && !refused_[variant]) {
+        std::string error;
+        progs_[variant] = link(variant, error);
+        refused_[variant] = !progs_[variant];
+    }
+    // Only the fill differs from the plain build, which linked: should the driver
+    // still refuse it, the item shows whole rather than not at all.
+    return progs_[variant] ? progs_[variant] : progs_[variant & ~1];
+}
+
 int UiPass::draw(const std::vector<UiItem>& items, const FontAtlas& font, unsigned fontTexture, const PlayArea& area) {
     vertices_.clear();
     build(items, font, vertices_);
@@ -247,7 +262,7 @@ int UiPass::draw(const std::vector<UiItem>& items, const FontAtlas& font, unsign
     size_t start = 0;
     for (size_t i = 6; i <= vertices_.size(); i += 6) {
         if (i < vertices_.size() && variant(vertices_[i]) == variant(vertices_[start])) continue;
-        GLuint prog = progs_[variant(vertices_[start])];
+        GLuint prog = program(variant(vertices_[start]));
         glUseProgram(prog);
         glUniform2f(glGetUniformLocation(prog, "uScreen"), float(area.width), float(area.height));
         glDrawArrays(GL_TRIANGLES, GLint(start), GLsizei(i - start));

@@ -41,7 +41,9 @@ private:
     UiPass() = default;
     static constexpr int kVariants = 6;  // three kinds of item by two kinds of fill
     unsigned link(int variant, std::string& error);
+    unsigned program(int variant);  // built on first use; even variants are built at create
     unsigned progs_[kVariants] = {}, vao_ = 0, vbo_ = 0, spriteTex_ = 0;
+    bool refused_[kVariants] = {};
     int calls_ = 0;
     size_t capacity_ = 0;
     std::vector<Vertex> vertices_;

@@ -113,9 +113,6 @@ struct GlRenderer::Impl {
     GLuint meshProg[2][2][2] = {}, trailProg[2] = {};
     bool meshFailed[2][2][2] = {}, trailFailed[2] = {};
     GLuint quarterProg = 0, downProg = 0, blurProg = 0, blurAddProg = 0, combineProg = 0, compositeProg = 0;
-    // The final pass reads the scene texel for texel: a nearest sampler spares the
-    // rasteriser the bilinear weights the roll-off pass needs on the same texture.
-    GLuint nearest = 0;
     std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
     MeshGpu flatSphere;
     GLuint instanceVbo = 0;
@@ -163,7 +160,6 @@ struct GlRenderer::Impl {
         GLuint grid[] = {gridVbo, gridIbo};
         glDeleteBuffers(2, grid);
         if (atlasTex) glDeleteTextures(1, &atlasTex);
-        if (nearest) glDeleteSamplers(1, &nearest);
         freePost();
     }
 
@@ -183,6 +179,10 @@ struct GlRenderer::Impl {
         postW = w;
         postH = h;
         sceneColor = makeTexture(w, h);
+        // The scene is only ever read texel for texel (by the final pass, and by
+        // the roll-off pass at one pixel of four): no bilinear weights to work out.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         sceneGlow = makeTexture(w, h);
         glGenRenderbuffers(1, &sceneDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
@@ -421,12 +421,6 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     glGenVertexArrays(1, &impl->emptyVao);
     glBindVertexArray(0);
 
-    glGenSamplers(1, &impl->nearest);
-    glSamplerParameteri(impl->nearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glSamplerParameteri(impl->nearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glSamplerParameteri(impl->nearest, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(impl->nearest, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
     // A blank one-texel atlas until a font is set: rects sample value 255 from it.
     glGenTextures(1, &impl->atlasTex);
     glBindTexture(GL_TEXTURE_2D, impl->atlasTex);
@@ -641,9 +635,7 @@ struct GlRenderer::Pass {
             glBindTexture(GL_TEXTURE_2D, texs[i]);
             glUniform1i(glGetUniformLocation(cp, names[i]), i);
         }
-        glBindSampler(0, g.nearest);
         g.fullscreen(g.rolled, cp);
-        glBindSampler(0, 0);
         ++calls;
         glActiveTexture(GL_TEXTURE0);
         done(4);
@@ -663,11 +655,9 @@ struct GlRenderer::Pass {
             glBindTexture(GL_TEXTURE_2D, texs[i]);
             glUniform1i(glGetUniformLocation(cp, names[i]), i);
         }
-        glBindSampler(0, g.nearest);
         g.ensureGrid(r.screen().aspect());
         glBindVertexArray(g.gridVao);
         glDrawElements(GL_TRIANGLES, g.gridIndices, GL_UNSIGNED_SHORT, nullptr);
-        glBindSampler(0, 0);
         ++r.stats_.drawCalls;
         glActiveTexture(GL_TEXTURE0);
         done(5);

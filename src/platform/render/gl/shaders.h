@@ -249,17 +249,17 @@ void main() {
 // of glowing cubes keeps its colours instead of washing out to pastel and white.
 // Only the hottest spots (a volley's core) lean a little toward white, as light
 // does. At a quarter of the pixels, the curve's sums cost a quarter of what they
-// would in the final pass. The curve is worked out for the scene's average over
-// the four pixels under this texel, and the final pass follows its tangent there
-// as s * a + rgb for each pixel's own scene colour s: a is the curve's slope, rgb
+// would in the final pass. The curve is worked out for the scene at one of the
+// four pixels under this texel, and the final pass follows its tangent there as
+// s * a + rgb for each pixel's own scene colour s: a is the curve's slope, rgb
 // what the glow and the lift add. A bright bullet's pixel and the dark gap beside
 // it then land where the curve puts them, within a few levels, where one common
 // scale would dim the gap's glow with the bullet's. Both stay within 0..1: the
 // curve is concave and never passes full brightness.
 inline constexpr const char* kCombineFragment = R"(
 precision mediump float;
-uniform sampler2D uScene;      // full size: one tap averages the four under this texel
-uniform sampler2D uGlowNear;   // full size, likewise: a tight halo
+uniform sampler2D uScene;      // full size, read texel for texel: one of the four under this texel
+uniform sampler2D uGlowNear;   // full size: one bilinear tap averages the four, a tight halo
 uniform sampler2D uGlowWide;   // quarter size: the quarter level blurred, plus the eighth blurred wider
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;

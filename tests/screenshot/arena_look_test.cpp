@@ -156,8 +156,10 @@ TEST(Look, TheShipDiesInABurstOfItsOwnCoolColours) {
     data.patch("templates/player.json", "\"livesAtStart\": 3", "\"livesAtStart\": 1");
     // The window runs at the machine's pace, so the hit lands a frame or a few
     // after the spawn: the flash is looked for in three frames over its 0.4 s.
+    // Videos always load here: a failed load, reported while the game is over,
+    // brings its panel up over the burst, and the window's ads run on real time.
     std::ostringstream script;
-    script << "0.2 screenshot " << (dir / "before.png").string() << "\n0.3 spawn enemy 0 -3\n";
+    script << "0 ads fill on\n0.2 screenshot " << (dir / "before.png").string() << "\n0.3 spawn enemy 0 -3\n";
     for (int i = 0; i < 3; ++i) script << 0.48 + 0.08 * i << " screenshot " << (dir / ("flash" + std::to_string(i) + ".png")).string() << "\n";
     script << "1.2 screenshot " << (dir / "pieces.png").string() << "\n1.25 quit\n";
     run(dir, data.dir, script.str());

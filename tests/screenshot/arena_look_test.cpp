@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/shipped_game.h"
 #include "platform/core/engine.h"
 #include "platform/data/game_data.h"
 #include "platform/render/camera.h"
@@ -69,15 +70,6 @@ void run(const fs::path& dir, const fs::path& data, const std::string& script) {
     EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 0) << slurp(dir / "out.txt");
 }
 
-CameraView gameCamera() {
-    Engine e;
-    data::GameData d(e);
-    d.loadFolder(data::defaultDataDir());
-    e.setSceneSource(&d);
-    e.loadSceneNow(1);
-    Camera* cam = Camera::main(e);
-    return cam ? cam->view() : CameraView{};
-}
 
 float distance(Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
@@ -122,7 +114,7 @@ TEST(Look, CubesAtTheEdgesOfThePlayBandStandOverTheFloorWithTheWallsBeyond) {
     run(dir, data::defaultDataDir(), script.str());
     Image img = test::loadImage((dir / "shot.png").string());
     ASSERT_TRUE(img.ok());
-    CameraView cam = gameCamera();
+    CameraView cam = test::shippedGameCamera();
     ScreenSize screen{img.w, img.h};
     for (float y : ys) {
         for (float side : {-1.f, 1.f}) {
@@ -168,7 +160,7 @@ TEST(Look, TheShipDiesInABurstOfItsOwnCoolColours) {
     Image before = test::loadImage((dir / "before.png").string());
     Image pieces = test::loadImage((dir / "pieces.png").string());
     ASSERT_TRUE(before.ok() && pieces.ok());
-    CameraView cam = gameCamera();
+    CameraView cam = test::shippedGameCamera();
     ScreenSize screen{before.w, before.h};
     Vec3 ship = worldToScreen(cam, screen, {0, -3, 0});
     const float unitPx = worldToScreen(cam, screen, {1, -3, 0}).x - ship.x;
@@ -212,7 +204,7 @@ TEST(Look, AShieldedCubeIsAWarmFacetedShellAndTheShipsBubbleASmoothCoolOne) {
     run(dir, data.dir, script.str());
     Image img = test::loadImage((dir / "shot.png").string());
     ASSERT_TRUE(img.ok());
-    CameraView cam = gameCamera();
+    CameraView cam = test::shippedGameCamera();
     ScreenSize screen{img.w, img.h};
 
     // The part of a shell between what it holds and its outline: its mean colour
@@ -263,7 +255,7 @@ TEST(Look, GoldCubesKeepTheirContrastOverEveryColourOfTheBackgroundCycle) {
     for (int i = 0; i < shots; ++i) script << 1 + 5.0 * i / shots << " screenshot " << (dir / ("c" + std::to_string(i) + ".png")).string() << "\n";
     script << "6.1 quit\n";
     run(dir, data.dir, script.str());
-    CameraView cam = gameCamera();
+    CameraView cam = test::shippedGameCamera();
     float worst = 1e9f, worstColour = 1e9f;
     for (int i = 0; i < shots; ++i) {
         Image img = test::loadImage((dir / ("c" + std::to_string(i) + ".png")).string());

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/shipped_game.h"
 #include "platform/core/engine.h"
 #include "platform/data/game_data.h"
 #include "platform/render/camera.h"
@@ -63,15 +64,6 @@ Image shoot(const std::string& name, const std::string& spawns, double when) {
     return {test::loadImage((dir / "shot.png").string())};
 }
 
-CameraView gameCamera() {
-    Engine e;
-    data::GameData d(e);
-    d.loadFolder(data::defaultDataDir());
-    e.setSceneSource(&d);
-    e.loadSceneNow(1);
-    Camera* cam = Camera::main(e);
-    return cam ? cam->view() : CameraView{};
-}
 
 // Every enemy wears a warm colour: the cool ones belong to the player.
 enum class Hue { Red, Orange, Magenta, White };
@@ -116,7 +108,7 @@ TEST(EnemyKinds, EachShowsInItsColourWhereItStandsAndTheShootersBulletsGlowWarm)
     all.push_back({"enemyDasher", {3, 24, 0}, {0, -8.5f, 0}, Hue::Magenta});
     Image img = shoot("EnemyKinds", spawnLines(all), when);
     ASSERT_TRUE(img.ok());
-    CameraView cam = gameCamera();
+    CameraView cam = test::shippedGameCamera();
     Color bg = img.mean(270, 480, 2);
     for (const Placed& p : kinds) {
         SCOPED_TRACE(p.kind);
@@ -154,7 +146,7 @@ TEST(EnemyKinds, TheBossesStandLargeInTheUpperHalfAmidTheirFire) {
     };
     Image img = shoot("EnemyBosses", spawnLines({std::begin(bosses), std::end(bosses)}), 7.5);
     ASSERT_TRUE(img.ok());
-    CameraView cam = gameCamera();
+    CameraView cam = test::shippedGameCamera();
     // Halted 1.5 x 2.2^2 = 7.26 units below the spawn line.
     const float haltY = 20.5f - 7.26f;
     Vec3 cube = worldToScreen(cam, {img.w, img.h}, {0, 0, 0});

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/shipped_game.h"
 #include "platform/core/engine.h"
 #include "platform/data/game_data.h"
 #include "platform/render/camera.h"
@@ -245,16 +246,6 @@ TEST_F(GameWindow, FullscreenFillsTheScreenWithoutAWindowManager) {
     }
 }
 
-// The game scene's main camera as its data sets it up.
-CameraView gameCamera() {
-    Engine e;
-    data::GameData d(e);
-    d.loadFolder(data::defaultDataDir());
-    e.setSceneSource(&d);
-    e.loadSceneNow(1);
-    Camera* cam = Camera::main(e);
-    return cam ? cam->view() : CameraView{};
-}
 
 // "ship":[x,y,z] from the trace's dump line.
 std::optional<Vec3> shipFromTrace(const std::string& trace) {
@@ -278,7 +269,7 @@ TEST_F(GameWindow, AHeldFingerShowsTheShipWithBulletsAboveIt) {
     ASSERT_TRUE(img.ok()) << out;
     std::optional<Vec3> ship = shipFromTrace(slurp(dir / "trace.jsonl"));
     ASSERT_TRUE(ship.has_value()) << "no ship in the dump";
-    CameraView cam = gameCamera();
+    CameraView cam = test::shippedGameCamera();
     Vec3 p = worldToScreen(cam, {img.w, img.h}, *ship);
     ASSERT_GT(p.x, 0);
     ASSERT_LT(p.x, float(img.w));

@@ -5,6 +5,7 @@
 #include "platform/data/game_data.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/camera.h"
 
 namespace sky::test {
 
@@ -22,5 +23,17 @@ struct ShippedGame {
         e.frame(1.f / 60);
     }
 };
+
+// The game scene's main camera as its data sets it up, for tests that look for
+// things where the game's camera puts them on the screen.
+inline render::CameraView shippedGameCamera() {
+    Engine e;
+    data::GameData d(e);
+    d.loadFolder(data::defaultDataDir());
+    e.setSceneSource(&d);
+    e.loadSceneNow(1);
+    Camera* cam = Camera::main(e);
+    return cam ? cam->view() : render::CameraView{};
+}
 
 }  // namespace sky::test

@@ -8,7 +8,7 @@ namespace sky::audio::test {
 
 // Energy at each frequency step of rate / n Hz, n the clip's length rounded up
 // to a power of two.
-inline std::vector<double> powerSpectrum(const std::vector<float>& s, size_t& n) {
+inline std::vector<double> powerByFrequency(const std::vector<float>& s, size_t& n) {
     n = 1;
     while (n < s.size()) n <<= 1;
     std::vector<std::complex<double>> a(n);
@@ -40,7 +40,7 @@ inline std::vector<double> powerSpectrum(const std::vector<float>& s, size_t& n)
 // Energy of each band [edges[i], edges[i + 1]) Hz as a share of the whole.
 inline std::vector<double> bandShares(const std::vector<float>& s, int rate, const std::vector<double>& edges) {
     size_t n = 0;
-    const std::vector<double> p = powerSpectrum(s, n);
+    const std::vector<double> p = powerByFrequency(s, n);
     std::vector<double> bands(edges.size() > 1 ? edges.size() - 1 : 0);
     double total = 0;
     for (size_t i = 1; i < p.size(); ++i) {
@@ -56,7 +56,7 @@ inline std::vector<double> bandShares(const std::vector<float>& s, int rate, con
 // The energy's centre of gravity in Hz: how bright a sound is.
 inline double centroid(const std::vector<float>& s, int rate) {
     size_t n = 0;
-    const std::vector<double> p = powerSpectrum(s, n);
+    const std::vector<double> p = powerByFrequency(s, n);
     double sum = 0, weighted = 0;
     for (size_t i = 1; i < p.size(); ++i) {
         sum += p[i];

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/audio/sound_book.h"
-#include "spectrum.h"
+#include "frequency_bands.h"
 
 namespace {
 

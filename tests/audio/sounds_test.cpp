@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/audio/sound_book.h"
-#include "spectrum.h"
+#include "frequency_bands.h"
 
 using namespace sky::audio;
 

@@ -122,14 +122,6 @@ struct GlRenderer::Impl {
     GLuint atlasTex = 0;
     bool haveFont = false;
     GLuint emptyVao = 0;
-    // The final pass draws a grid over the play area that carries the vignette at
-    // its corners: the vignette is smooth, so interpolating it over cells of
-    // about 60 pixels gives the same darkening within a level or two, and the
-    // pixels are spared its length and smoothstep. A finer grid costs more in
-    // triangle set-up than it saves.
-    GLuint gridVao = 0, gridVbo = 0, gridIbo = 0;
-    GLsizei gridIndices = 0;
-    float gridAspect = -1;
 
     // Post-processing targets, sized to the play area: the scene and its glow, the
     // glow's blurred quarter and eighth, and at half size the glow summed and
@@ -155,10 +147,8 @@ struct GlRenderer::Impl {
         freeMesh(flatSphere);
         GLuint bufs[] = {instanceVbo, trailVbo};
         glDeleteBuffers(2, bufs);
-        GLuint vaos[] = {trailVao, emptyVao, gridVao};
-        glDeleteVertexArrays(3, vaos);
-        GLuint grid[] = {gridVbo, gridIbo};
-        glDeleteBuffers(2, grid);
+        GLuint vaos[] = {trailVao, emptyVao};
+        glDeleteVertexArrays(2, vaos);
         if (atlasTex) glDeleteTextures(1, &atlasTex);
         freePost();
     }
@@ -201,47 +191,6 @@ struct GlRenderer::Impl {
         makeTarget(eighthTmp, w / 8, h / 8);
         makeTarget(rolled, w / 2, h / 2);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-
-    // The vignette grid for a play area of this width over height: x, y in clip
-    // space, u, v, and how much of the colour the spot keeps.
-    void ensureGrid(float aspect) {
-        if (gridVao && aspect == gridAspect) return;
-        gridAspect = aspect;
-        constexpr int kCols = 9, kRows = 16;
-        const float ax = std::min(1.f, aspect / 0.5625f);
-        std::vector<float> v;
-        v.reserve((kCols + 1) * (kRows + 1) * 5);
-        for (int y = 0; y <= kRows; ++y)
-            for (int x = 0; x <= kCols; ++x) {
-                const float u = float(x) / kCols, w = float(y) / kRows;
-                const float dx = (u - 0.5f) * ax, dy = w - 0.5f;
-                const float t = std::clamp((std::sqrt(dx * dx + dy * dy) - 0.35f) / (0.95f - 0.35f), 0.f, 1.f);
-                v.insert(v.end(), {u * 2 - 1, w * 2 - 1, u, w, 1.f - t * t * (3.f - 2.f * t) * 0.55f});
-            }
-        std::vector<uint16_t> idx;
-        for (int y = 0; y < kRows; ++y)
-            for (int x = 0; x < kCols; ++x) {
-                const auto a = uint16_t(y * (kCols + 1) + x), b = uint16_t(a + 1), c = uint16_t(a + kCols + 1),
-                           d = uint16_t(c + 1);
-                idx.insert(idx.end(), {a, b, d, a, d, c});
-            }
-        gridIndices = GLsizei(idx.size());
-        if (!gridVao) {
-            glGenVertexArrays(1, &gridVao);
-            glGenBuffers(1, &gridVbo);
-            glGenBuffers(1, &gridIbo);
-        }
-        glBindVertexArray(gridVao);
-        glBindBuffer(GL_ARRAY_BUFFER, gridVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridIbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
-        glBindVertexArray(0);
     }
 
     static void upload(const MeshData& data, float edge, MeshGpu& m) {
@@ -403,7 +352,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     if (impl->blurAddProg)
         impl->combineProg = link(shaders::kFullscreenVertex, shaders::kCombineFragment, "", error);
     if (impl->combineProg)
-        impl->compositeProg = link(shaders::kCompositeVertex, shaders::kCompositeFragment, "", error);
+        impl->compositeProg = link(shaders::kFullscreenVertex, shaders::kCompositeFragment, "", error);
     if (!impl->compositeProg) return nullptr;
 
     impl->uploadMeshes();
@@ -625,6 +574,8 @@ struct GlRenderer::Pass {
         g.down(g.quarter.tex, g.eighth, calls);
         g.blur(g.eighth, g.eighthTmp, g.eighth, calls);
         g.blur(g.eighth, g.eighthTmp, g.eighth, calls);
+        glUseProgram(g.blurAddProg);
+        glUniform2f(glGetUniformLocation(g.blurAddProg, "uAspect"), std::min(1.f, r.screen().aspect() / 0.5625f), 1.f);
         g.blur(g.quarter, g.quarterTmp, g.quarterBlur, calls, g.eighth.tex);
         GLuint cp = g.combineProg;
         glUseProgram(cp);
@@ -655,9 +606,10 @@ struct GlRenderer::Pass {
             glBindTexture(GL_TEXTURE_2D, texs[i]);
             glUniform1i(glGetUniformLocation(cp, names[i]), i);
         }
-        g.ensureGrid(r.screen().aspect());
-        glBindVertexArray(g.gridVao);
-        glDrawElements(GL_TRIANGLES, g.gridIndices, GL_UNSIGNED_SHORT, nullptr);
+        // One triangle, as every pass: a software rasteriser shades its tiles
+        // whole, where the borders of a grid's cells would split many of them.
+        glBindVertexArray(g.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
         ++r.stats_.drawCalls;
         glActiveTexture(GL_TEXTURE0);
         done(5);

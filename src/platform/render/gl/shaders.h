@@ -220,13 +220,17 @@ void main() {
 
 // Separable Gaussian (9 taps folded into 5 bilinear fetches). With ADD the
 // pass also adds another, smaller level, so the levels reach the roll-off pass
-// already summed and it reads one texture fewer at each of its pixels.
+// already summed and it reads one texture fewer at each of its pixels; it also
+// stores the vignette in alpha, which that pass reads with the glow for free. The
+// vignette is smooth, so a quarter-size copy of it read smoothly darkens each
+// pixel as working it out there would, within a level.
 inline constexpr const char* kBlurFragment = R"(
 precision mediump float;
 uniform sampler2D uSource;
 uniform vec2 uStep;    // one texel along the blur direction
 #ifdef ADD
 uniform sampler2D uAdd;
+uniform vec2 uAspect;  // x: the play area's width over a 9:16 area's, at most 1
 #endif
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
@@ -238,8 +242,13 @@ void main() {
     c += texture(uSource, vUv - uStep * 3.2307692).rgb * 0.0702703;
 #ifdef ADD
     c += texture(uAdd, vUv).rgb;
-#endif
+    // How much of the colour a spot keeps: all of it near the centre, less toward
+    // the corners.
+    float t = clamp((length((vUv - 0.5) * uAspect) - 0.35) * (1.0 / 0.6), 0.0, 1.0);
+    oColor = vec4(c, 1.0 - t * t * (3.0 - 2.0 * t) * 0.55);
+#else
     oColor = vec4(c, 1.0);
+#endif
 }
 )";
 
@@ -260,11 +269,12 @@ inline constexpr const char* kCombineFragment = R"(
 precision mediump float;
 uniform sampler2D uScene;      // full size, read texel for texel: one of the four under this texel
 uniform sampler2D uGlowNear;   // full size: one bilinear tap averages the four, a tight halo
-uniform sampler2D uGlowWide;   // quarter size: the quarter level blurred, plus the eighth blurred wider
+uniform sampler2D uGlowWide;   // quarter size: the quarter level blurred, plus the eighth blurred wider; alpha the vignette
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec3 glow = texture(uGlowNear, vUv).rgb + texture(uGlowWide, vUv).rgb;
+    vec4 wide = texture(uGlowWide, vUv);
+    vec3 glow = texture(uGlowNear, vUv).rgb + wide.rgb;
     vec3 scene = texture(uScene, vUv).rgb;
     vec3 c = scene + glow;
     float peak = max(max(c.r, c.g), c.b);
@@ -285,35 +295,23 @@ void main() {
     float scale = hot ? rolled * (1.0 - toWhite) : 1.0;
     float lift = hot ? rolled * peak * toWhite : 0.0;
     float slope = hot ? inv : 1.0;
-    oColor = vec4(c * scale + lift - scene * slope, slope);
-}
-)";
-
-// The last pass draws a grid over the play area that carries the vignette.
-inline constexpr const char* kCompositeVertex = R"(
-layout(location = 0) in vec4 aPosUv;
-layout(location = 1) in float aVignette;
-out vec2 vUv;
-out float vVignette;
-void main() {
-    vUv = aPosUv.zw;
-    vVignette = aVignette;
-    gl_Position = vec4(aPosUv.xy, 0.0, 1.0);
+    // The vignette scales the whole tangent, so the final pass only applies it.
+    oColor = vec4(c * scale + lift - scene * slope, slope) * wide.a;
 }
 )";
 
 // The last pass: the scene along the roll-off's tangent from the half-size pass,
-// then the vignette. The scene is read texel for texel (nearest), the rest smoothly.
+// the vignette already in it. The scene is read texel for texel (nearest), the
+// tangent smoothly.
 inline constexpr const char* kCompositeFragment = R"(
 precision mediump float;
 uniform sampler2D uScene;
 uniform sampler2D uGlow;       // half size: what glow and lift add; alpha the slope for the scene
 in vec2 vUv;
-in float vVignette;            // how much of the colour the spot keeps, less toward the corners
 layout(location = 0) out vec4 oColor;
 void main() {
     vec4 g = texture(uGlow, vUv);
-    oColor = vec4((texture(uScene, vUv).rgb * g.a + g.rgb) * vVignette, 1.0);
+    oColor = vec4(texture(uScene, vUv).rgb * g.a + g.rgb, 1.0);
 }
 )";
 

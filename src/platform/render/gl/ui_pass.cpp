@@ -34,11 +34,13 @@ void main() {
 }
 )";
 
-// One build per kind of item (MODE 0 rect, 1 text, 2 sprite) and of fill (FILL 0
-// from the left, which costs next to nothing; 1 clockwise from the top): a
-// software rasteriser runs every branch of a shader for every pixel, so one shader
-// for all would pay for both textures and the radial fill's arc tangent on every
-// pixel of every rect.
+// One build per kind of item (MODE 0 rect, 1 text, 2 sprite, 3 square rect) and
+// of fill (FILL 0 from the left, which costs next to nothing; 1 clockwise from the
+// top): a software rasteriser runs every branch of a shader for every pixel, so one
+// shader for all would pay for both textures and the radial fill's arc tangent on
+// every pixel of every rect. A square rect is cut to its fill by its quad and has
+// no edge to smooth: it is its colour, and the HUD's band and the ad's banner,
+// the largest items on screen, pay for nothing else.
 constexpr const char* kFragment = R"(
 precision highp float;
 uniform sampler2D uFont;     // signed distance fields, 0.5 on the outline
@@ -65,12 +67,14 @@ void main() {
     float rim = vShape.w * smoothstep(0.36 - aa, 0.36 + aa, d);
     a = max(body, rim * 0.85);
     rgb = mix(rgb * 0.08, rgb, body);
-#else
+#elif MODE == 2
     float d = texture(uSprites, vUv).r;
     float aa = max(fwidth(d) * 0.7, 0.002);
     a = smoothstep(0.5 - aa, 0.5 + aa, d);
+#else
+    a = 1.0;
 #endif
-#if MODE != 1 && FILL == 0
+#if (MODE == 0 || MODE == 2) && FILL == 0
     float edge = -vHalf.x + 2.0 * vHalf.x * fill;
     a *= clamp(edge - vLocal.x + 0.5, 0.0, 1.0);
 #elif FILL == 1
@@ -117,16 +121,17 @@ void UiPass::build(const std::vector<UiItem>& items, const FontAtlas& font, std:
     for (const UiItem& item : items) {
         if (item.color.a <= 0) continue;
         float fill = std::clamp(item.fill, 0.f, 1.f);
-        // Text, and square rects cut from the left, go through the glyph layout: a
-        // rect samples the atlas's solid texel, so both draw in one run.
+        // Text, and square rects cut from the left, go through the glyph layout,
+        // which cuts a rect's quad to its fill.
         bool squareRect = item.kind == UiItem::Kind::Rect && item.radius <= 0.5f && !item.radialFill;
         if (item.kind == UiItem::Kind::Text || squareRect) {
             one[0] = item;
             glyphs.clear();
             layoutUi(one, font, glyphs);
+            const float mode = squareRect ? 3 : 1;
             for (const UiVertex& g : glyphs)
                 out.push_back(V{{g.pos[0], g.pos[1]}, {g.uv[0], g.uv[1]}, {g.color[0], g.color[1], g.color[2], g.color[3]},
-                                {0, 0}, {0, 0}, 0, 1, 1, g.outline});
+                                {0, 0}, {0, 0}, 0, mode, 1, g.outline});
             continue;
         }
         if (fill <= 0 || item.w <= 0 || item.h <= 0) continue;
@@ -178,7 +183,7 @@ GLuint UiPass::link(int variant, std::string& error) {
 
 std::unique_ptr<UiPass> UiPass::create(std::string& error) {
     std::unique_ptr<UiPass> p(new UiPass);
-    // The plain builds of the three kinds now, so that a driver that cannot build
+    // The plain builds of the four kinds now, so that a driver that cannot build
     // them stops the start; the radial fills are built when first drawn (the
     // software rasteriser keeps a few hundred kilobytes for each linked program,
     // and most screens have no radial fill), and text never has one.
@@ -255,8 +260,11 @@ int UiPass::draw(const std::vector<UiItem>& items, const FontAtlas& font, unsign
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
     // Runs of one kind of item in drawing order, each with its own program.
     auto variant = [](const Vertex& v) {
-        int fill = v.mode != 1 && v.radial > 0.5f && v.fill < 0.9999f ? 1 : 0;
-        return std::clamp(int(v.mode + 0.5f), 0, 2) * 2 + fill;
+        const int mode = std::clamp(int(v.mode + 0.5f), 0, 3);
+        // Only rounded rects and sprites have a radial fill; text's rim and a
+        // square rect's cut are in their vertices.
+        const int fill = (mode == 0 || mode == 2) && v.radial > 0.5f && v.fill < 0.9999f ? 1 : 0;
+        return mode * 2 + fill;
     };
     calls_ = 0;
     size_t start = 0;

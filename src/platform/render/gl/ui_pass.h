@@ -28,7 +28,7 @@ public:
         float local[2];   // pixels from the item's centre
         float half[2];    // half the item's size in pixels
         float radius;     // corner radius of a rect
-        float mode;       // 0 rect, 1 text, 2 sprite
+        float mode;       // 0 rect, 1 text, 2 sprite, 3 square rect
         float fill;
         float radial;     // 1: the fill runs clockwise from the top; for text, its rim
     };
@@ -39,7 +39,7 @@ public:
 
 private:
     UiPass() = default;
-    static constexpr int kVariants = 6;  // three kinds of item by two kinds of fill
+    static constexpr int kVariants = 8;  // four kinds of item by two kinds of fill
     unsigned link(int variant, std::string& error);
     unsigned program(int variant);  // built on first use; even variants are built at create
     unsigned progs_[kVariants] = {}, vao_ = 0, vbo_ = 0, spriteTex_ = 0;

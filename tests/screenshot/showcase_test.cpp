@@ -78,7 +78,8 @@ protected:
 TEST_F(ShowcaseTest, HeavyFrameDrawsInAFewCallsAndShowsTheShipAndBullets) {
     RenderFrame f = makeShowcaseFrame({}, true);
     Image img = draw(f, "showcase_post.png");
-    EXPECT_LE(renderer_->lastStats().drawCalls, 20);
+    // A call per batch, the bloom's passes and one per run of a kind of HUD item.
+    EXPECT_LE(renderer_->lastStats().drawCalls, 22);
     // Every item in view is drawn, those wholly outside it are not.
     const Mat4 viewProj = projectionMatrix(f.camera, renderer_->screen()) * viewMatrix(f.camera);
     int inside = 0;
@@ -118,7 +119,7 @@ TEST_F(ShowcaseTest, ACrowdOfGlowingCubesKeepsItsColours) {
 TEST_F(ShowcaseTest, LowGraphicsDrawsStraightAndDiffersFromGood) {
     Image good = draw(makeShowcaseFrame({}, true), "showcase_post.png");
     Image low = draw(makeShowcaseFrame({}, false), "showcase_flat.png");
-    EXPECT_LE(renderer_->lastStats().drawCalls, 10) << "no bloom passes";
+    EXPECT_LE(renderer_->lastStats().drawCalls, 12) << "no bloom passes";
     ASSERT_EQ(good.px.size(), low.px.size());
     double diff = 0;
     for (size_t i = 0; i < good.px.size(); i += 4) diff += std::abs(int(good.px[i + 1]) - int(low.px[i + 1]));

@@ -112,7 +112,8 @@ struct GlRenderer::Impl {
     // other's builds, and every linked program keeps megabytes in the driver.
     GLuint meshProg[2][2][2] = {}, trailProg[2] = {};
     bool meshFailed[2][2][2] = {}, trailFailed[2] = {};
-    GLuint quarterProg = 0, downProg = 0, blurProg = 0, blurAddProg = 0, combineProg = 0, compositeProg = 0;
+    GLuint quarterProg = 0, downProg = 0, blurProg = 0, blurWideProg = 0, blurAddProg = 0, combineProg = 0,
+           compositeProg = 0;
     std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
     MeshGpu flatSphere;
     GLuint instanceVbo = 0;
@@ -131,8 +132,8 @@ struct GlRenderer::Impl {
     Target quarter, quarterTmp, quarterBlur, eighth, eighthTmp, rolled;
 
     ~Impl() {
-        for (GLuint p : {trailProg[0], trailProg[1], quarterProg, downProg, blurProg, blurAddProg, combineProg,
-                       compositeProg})
+        for (GLuint p : {trailProg[0], trailProg[1], quarterProg, downProg, blurProg, blurWideProg, blurAddProg,
+                         combineProg, compositeProg})
             if (p) glDeleteProgram(p);
         for (auto& post : meshProg)
             for (auto& lit : post)
@@ -310,16 +311,16 @@ struct GlRenderer::Impl {
         ++calls;
     }
 
-    // Blurs `src` across, into `tmp`, then down, into `dst` (which may be `src`);
-    // with `add`, the second pass also adds that texture.
-    void blur(const Target& src, const Target& tmp, const Target& dst, int& calls, GLuint add = 0) {
-        glUseProgram(blurProg);
+    // Blurs `src` across with `first`, into `tmp`, then down with `second`, into
+    // `dst` (which may be `src`); with `add`, the second pass also adds that texture.
+    void blur(const Target& src, const Target& tmp, const Target& dst, GLuint first, GLuint second, int& calls,
+              GLuint add = 0) {
+        glUseProgram(first);
         glActiveTexture(GL_TEXTURE0);
-        glUniform1i(glGetUniformLocation(blurProg, "uSource"), 0);
+        glUniform1i(glGetUniformLocation(first, "uSource"), 0);
         glBindTexture(GL_TEXTURE_2D, src.tex);
-        glUniform2f(glGetUniformLocation(blurProg, "uStep"), 1.f / float(src.w), 0);
-        fullscreen(tmp, blurProg);
-        const GLuint second = add ? blurAddProg : blurProg;
+        glUniform2f(glGetUniformLocation(first, "uStep"), 1.f / float(src.w), 0);
+        fullscreen(tmp, first);
         glUseProgram(second);
         glBindTexture(GL_TEXTURE_2D, tmp.tex);
         glUniform1i(glGetUniformLocation(second, "uSource"), 0);
@@ -348,6 +349,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     if (impl->quarterProg) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
     if (impl->downProg) impl->blurProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "", error);
     if (impl->blurProg)
+        impl->blurWideProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "#define WIDE 1\n", error);
+    if (impl->blurWideProg)
         impl->blurAddProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "#define ADD 1\n", error);
     if (impl->blurAddProg)
         impl->combineProg = link(shaders::kFullscreenVertex, shaders::kCombineFragment, "", error);
@@ -560,7 +563,8 @@ struct GlRenderer::Pass {
     SKY_PASS void bloom() {
         Impl& g = *r.impl_;
         int& calls = r.stats_.drawCalls;
-        // Bloom: the glow is quartered in one pass, halved again and blurred, and
+        // Bloom: the glow is quartered in one pass, halved again and blurred wide
+        // (one pass across, one down), and
         // the quarter blurred with the eighth added; at half size that is summed
         // with the glow itself and rolled off with the scene, for the final pass
         // to apply.
@@ -572,11 +576,10 @@ struct GlRenderer::Pass {
         g.fullscreen(g.quarter, g.quarterProg);
         ++calls;
         g.down(g.quarter.tex, g.eighth, calls);
-        g.blur(g.eighth, g.eighthTmp, g.eighth, calls);
-        g.blur(g.eighth, g.eighthTmp, g.eighth, calls);
+        g.blur(g.eighth, g.eighthTmp, g.eighth, g.blurWideProg, g.blurWideProg, calls);
         glUseProgram(g.blurAddProg);
         glUniform2f(glGetUniformLocation(g.blurAddProg, "uAspect"), std::min(1.f, r.screen().aspect() / 0.5625f), 1.f);
-        g.blur(g.quarter, g.quarterTmp, g.quarterBlur, calls, g.eighth.tex);
+        g.blur(g.quarter, g.quarterTmp, g.quarterBlur, g.blurProg, g.blurAddProg, calls, g.eighth.tex);
         GLuint cp = g.combineProg;
         glUseProgram(cp);
         const GLuint texs[] = {g.sceneColor, g.sceneGlow, g.quarterBlur.tex};

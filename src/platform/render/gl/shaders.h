@@ -218,7 +218,11 @@ void main() {
 }
 )";
 
-// Separable Gaussian (9 taps folded into 5 bilinear fetches). With ADD the
+// Separable Gaussian (9 taps folded into 5 bilinear fetches). With WIDE it is
+// that blur done twice over, in one pass: the 17 taps of the kernel convolved with
+// itself, the outermost pair (0.4 % of the weight) dropped, folded into 7
+// fetches; each pass a software rasteriser saves spares it waking its threads
+// for one more small target. With ADD the
 // pass also adds another, smaller level, so the levels reach the roll-off pass
 // already summed and it reads one texture fewer at each of its pixels; it also
 // stores the vignette in alpha, which that pass reads with the glow for free. The
@@ -235,11 +239,21 @@ uniform vec2 uAspect;  // x: the play area's width over a 9:16 area's, at most 1
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
 void main() {
+#ifdef WIDE
+    vec3 c = texture(uSource, vUv).rgb * 0.1638894;
+    c += texture(uSource, vUv + uStep * 1.4394780).rgb * 0.2697510;
+    c += texture(uSource, vUv - uStep * 1.4394780).rgb * 0.2697510;
+    c += texture(uSource, vUv + uStep * 3.3558404).rgb * 0.1218720;
+    c += texture(uSource, vUv - uStep * 3.3558404).rgb * 0.1218720;
+    c += texture(uSource, vUv + uStep * 5.2608213).rgb * 0.0264324;
+    c += texture(uSource, vUv - uStep * 5.2608213).rgb * 0.0264324;
+#else
     vec3 c = texture(uSource, vUv).rgb * 0.2270270;
     c += texture(uSource, vUv + uStep * 1.3846154).rgb * 0.3162162;
     c += texture(uSource, vUv - uStep * 1.3846154).rgb * 0.3162162;
     c += texture(uSource, vUv + uStep * 3.2307692).rgb * 0.0702703;
     c += texture(uSource, vUv - uStep * 3.2307692).rgb * 0.0702703;
+#endif
 #ifdef ADD
     c += texture(uAdd, vUv).rgb;
     // How much of the colour a spot keeps: all of it near the centre, less toward

@@ -35,17 +35,41 @@ std::vector<Uint32> iconPixels() {
         }
         return in;
     };
+    // Along one height the outline's crossings are the same for every sample: a
+    // sample is inside where an odd number of them lie to its right. Worked out
+    // once a line, with the same sums as inside() makes, they give its answers.
+    struct Crossings {
+        float x[16];
+        int n = 0;
+        bool inside(float at) const {
+            bool in = false;
+            for (int i = 0; i < n; ++i) in ^= at < x[i];
+            return in;
+        }
+    };
+    auto crossings = [&](float y) {
+        Crossings c;
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            auto [xi, yi] = poly[i];
+            auto [xj, yj] = poly[j];
+            if ((yi > y) != (yj > y)) c.x[c.n++] = (xj - xi) * (y - yi) / (yj - yi) + xi;
+        }
+        return c;
+    };
     std::vector<Uint32> px(N * N);
     for (int y = 0; y < N; ++y) {
+        const float v = 1 - (float(y) + 0.5f) / N;
+        Crossings lines[7];
+        for (int l = -3; l <= 3; ++l) lines[l + 3] = crossings(v + float(l) * 0.012f);
         for (int x = 0; x < N; ++x) {
-            float u = (float(x) + 0.5f) / N, v = 1 - (float(y) + 0.5f) / N;
+            float u = (float(x) + 0.5f) / N;
             // Rounded square: distance outside a square inset by the corner radius.
             float dx = std::max(std::abs(u - 0.5f) - 0.36f, 0.f), dy = std::max(std::abs(v - 0.5f) - 0.36f, 0.f);
             bool inSquare = dx * dx + dy * dy < 0.14f * 0.14f;
             // Glow: how many nearby samples fall inside the ship.
             int near = 0;
             for (int k = -3; k <= 3; ++k)
-                for (int l = -3; l <= 3; ++l) near += inside(u + float(k) * 0.012f, v + float(l) * 0.012f);
+                for (const Crossings& line : lines) near += line.inside(u + float(k) * 0.012f);
             float glow = float(near) / 49.f;
             Uint8 r = Uint8(12 + 40 * glow), g = Uint8(10 + 170 * glow), b = Uint8(36 + 180 * glow), a = inSquare ? 255 : 0;
             if (inside(u, v)) r = 170, g = 245, b = 255;

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/core/background.h"
+
 namespace sky::render {
 
 namespace {
@@ -204,7 +206,11 @@ void startBake() {
         std::promise<SpriteAtlas> done;
         g_baked = done.get_future().share();
         try {
-            g_baker.thread = std::thread([done = std::move(done)]() mutable { done.set_value(build()); });
+            g_baker.thread = std::thread([done = std::move(done)]() mutable {
+                // Beside the window's start, which is what the first frame waits for.
+                yieldToOtherThreads();
+                done.set_value(build());
+            });
         } catch (const std::system_error&) {
             // No thread to spare (a browser page has none): baked where first
             // needed. A browser's std::async does not say so: it waits for ever.

@@ -9,13 +9,17 @@
 #include <vector>
 #include <string>
 
+#include "platform/core/background.h"
+
 namespace sky::sdl {
 namespace {
 
+constexpr int kIconSize = 64;
+
 // The window icon, drawn by our own code: the ship's arrow in neon cyan on a
-// dark rounded square, with a soft glow around it.
-void setIcon(SDL_Window* w) {
-    constexpr int N = 64;
+// dark rounded square, with a soft glow around it. RGBA, a byte each.
+std::vector<Uint32> iconPixels() {
+    constexpr int N = kIconSize;
     // The ship's outline seen from above, in icon units (0..1, y up), right half.
     const float right[][2] = {{0.5f, 0.92f}, {0.58f, 0.58f}, {0.88f, 0.24f}, {0.83f, 0.16f},
                               {0.62f, 0.3f}, {0.59f, 0.16f}, {0.5f, 0.24f}};
@@ -31,23 +35,52 @@ void setIcon(SDL_Window* w) {
         }
         return in;
     };
+    // Along one height the outline's crossings are the same for every sample: a
+    // sample is inside where an odd number of them lie to its right. Worked out
+    // once a line, with the same sums as inside() makes, they give its answers.
+    struct Crossings {
+        float x[16];
+        int n = 0;
+        bool inside(float at) const {
+            bool in = false;
+            for (int i = 0; i < n; ++i) in ^= at < x[i];
+            return in;
+        }
+    };
+    auto crossings = [&](float y) {
+        Crossings c;
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            auto [xi, yi] = poly[i];
+            auto [xj, yj] = poly[j];
+            if ((yi > y) != (yj > y)) c.x[c.n++] = (xj - xi) * (y - yi) / (yj - yi) + xi;
+        }
+        return c;
+    };
     std::vector<Uint32> px(N * N);
     for (int y = 0; y < N; ++y) {
+        const float v = 1 - (float(y) + 0.5f) / N;
+        Crossings lines[7];
+        for (int l = -3; l <= 3; ++l) lines[l + 3] = crossings(v + float(l) * 0.012f);
         for (int x = 0; x < N; ++x) {
-            float u = (float(x) + 0.5f) / N, v = 1 - (float(y) + 0.5f) / N;
+            float u = (float(x) + 0.5f) / N;
             // Rounded square: distance outside a square inset by the corner radius.
             float dx = std::max(std::abs(u - 0.5f) - 0.36f, 0.f), dy = std::max(std::abs(v - 0.5f) - 0.36f, 0.f);
             bool inSquare = dx * dx + dy * dy < 0.14f * 0.14f;
             // Glow: how many nearby samples fall inside the ship.
             int near = 0;
             for (int k = -3; k <= 3; ++k)
-                for (int l = -3; l <= 3; ++l) near += inside(u + float(k) * 0.012f, v + float(l) * 0.012f);
+                for (const Crossings& line : lines) near += line.inside(u + float(k) * 0.012f);
             float glow = float(near) / 49.f;
             Uint8 r = Uint8(12 + 40 * glow), g = Uint8(10 + 170 * glow), b = Uint8(36 + 180 * glow), a = inSquare ? 255 : 0;
             if (inside(u, v)) r = 170, g = 245, b = 255;
             px[size_t(y * N + x)] = Uint32(a) << 24 | Uint32(b) << 16 | Uint32(g) << 8 | r;
         }
     }
+    return px;
+}
+
+void setIcon(SDL_Window* w, std::vector<Uint32> px) {
+    constexpr int N = kIconSize;
     SDL_Surface* icon = SDL_CreateRGBSurfaceFrom(px.data(), N, N, 32, N * 4, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
     if (!icon) return;
     SDL_SetWindowIcon(w, icon);
@@ -55,6 +88,13 @@ void setIcon(SDL_Window* w) {
 }
 
 }  // namespace
+
+// The icon's glow samples the ship's outline some fifty times a pixel: a worker
+// draws it while the window and its context come up, and the window wears it
+// from its first frame shown on, so the first frame does not wait for it.
+struct GlWindow::Icon {
+    Background<std::vector<Uint32>> pixels{[](bool) { return iconPixels(); }, true};
+};
 
 void useOffscreenSoftwareGl() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -79,6 +119,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& o, std::string& er
         return nullptr;
     }
 #endif
+    auto icon = std::make_unique<Icon>();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display (") + SDL_GetError() + ")";
         return nullptr;
@@ -127,14 +168,16 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& o, std::string& er
         return nullptr;
     }
     SDL_GL_MakeCurrent(w, ctx);
-    setIcon(w);
     if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
     std::unique_ptr<GlWindow> out(new GlWindow);
     out->window_ = w;
     out->context_ = ctx;
+    out->icon_ = std::move(icon);
     return out;
 }
+
+GlWindow::GlWindow() = default;
 
 GlWindow::~GlWindow() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -146,6 +189,12 @@ void GlWindow::drawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
 }
 
-void GlWindow::swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+void GlWindow::swap() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    if (icon_) {
+        setIcon(static_cast<SDL_Window*>(window_), icon_->pixels.take());
+        icon_.reset();
+    }
+}
 
 }  // namespace sky::sdl

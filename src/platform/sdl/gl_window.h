@@ -33,9 +33,11 @@ public:
     void* handle() const { return window_; }
 
 private:
-    GlWindow() = default;
+    struct Icon;
+    GlWindow();
     void* window_ = nullptr;
     void* context_ = nullptr;
+    std::unique_ptr<Icon> icon_;  // drawn beside the start, worn after the first frame
 };
 
 // For tests and benchmarks: render offscreen through Mesa's software rasteriser

@@ -338,13 +338,12 @@ struct GlRenderer::Impl {
 
 std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     auto impl = std::make_unique<Impl>();
-    // The richest mesh build and the glowing trail build are linked here, so that a
-    // GL that cannot run them is refused at once; the other builds when first used.
+    // The richest mesh build is linked here, so that a GL that cannot run it is
+    // refused at once; the other builds, the trails' too (no menu draws one), when
+    // first used: each link is time before the first frame.
     impl->meshProg[1][1][1] =
         link(shaders::kMeshVertex, shaders::kMeshFragment, Impl::defines(true, true, true).c_str(), error);
     if (impl->meshProg[1][1][1])
-        impl->trailProg[1] = link(shaders::kTrailVertex, shaders::kTrailFragment, "#define POST 1\n", error);
-    if (impl->trailProg[1])
         impl->quarterProg = link(shaders::kFullscreenVertex, shaders::kQuarterFragment, "", error);
     if (impl->quarterProg) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
     if (impl->downProg) impl->blurProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "", error);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 
 #include "platform/render/sprites.h"
 
@@ -183,12 +184,11 @@ GLuint UiPass::link(int variant, std::string& error) {
 
 std::unique_ptr<UiPass> UiPass::create(std::string& error) {
     std::unique_ptr<UiPass> p(new UiPass);
-    // The plain builds of the four kinds now, so that a driver that cannot build
-    // them stops the start; the radial fills are built when first drawn (the
-    // software rasteriser keeps a few hundred kilobytes for each linked program,
-    // and most screens have no radial fill), and text never has one.
-    for (int v = 0; v < kVariants; v += 2)
-        if (!(p->progs_[v] = p->link(v, error))) return nullptr;
+    // Text's build now, so that a driver that cannot build it stops the start; the
+    // others when first drawn (each link is time before the first frame, and the
+    // software rasteriser keeps a few hundred kilobytes for each linked program:
+    // the menu draws no rounded rect, most screens no radial fill, and text never has one).
+    if (!(p->progs_[kTextVariant] = p->link(kTextVariant, error))) return nullptr;
     glGenVertexArrays(1, &p->vao_);
     glBindVertexArray(p->vao_);
     glGenBuffers(1, &p->vbo_);
@@ -234,10 +234,12 @@ unsigned UiPass::program(int variant) {
         std::string error;
         progs_[variant] = link(variant, error);
         refused_[variant] = !progs_[variant];
+        if (refused_[variant]) std::fprintf(stderr, "skyshaft: %s\n", error.c_str());
     }
-    // Only the fill differs from the plain build, which linked: should the driver
-    // still refuse it, the item shows whole rather than not at all.
-    return progs_[variant] ? progs_[variant] : progs_[variant & ~1];
+    if (progs_[variant] || variant % 2 == 0) return progs_[variant];
+    // Only the fill differs from the plain build: should the driver refuse it, the
+    // item shows whole rather than not at all.
+    return program(variant & ~1);
 }
 
 int UiPass::draw(const std::vector<UiItem>& items, const FontAtlas& font, unsigned fontTexture, const PlayArea& area) {
@@ -271,6 +273,10 @@ int UiPass::draw(const std::vector<UiItem>& items, const FontAtlas& font, unsign
     for (size_t i = 6; i <= vertices_.size(); i += 6) {
         if (i < vertices_.size() && variant(vertices_[i]) == variant(vertices_[start])) continue;
         GLuint prog = program(variant(vertices_[start]));
+        if (!prog) {  // refused by the driver, and said so once: these items are skipped
+            start = i;
+            continue;
+        }
         glUseProgram(prog);
         glUniform2f(glGetUniformLocation(prog, "uScreen"), float(area.width), float(area.height));
         glDrawArrays(GL_TRIANGLES, GLint(start), GLsizei(i - start));

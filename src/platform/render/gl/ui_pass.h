@@ -39,9 +39,10 @@ public:
 
 private:
     UiPass() = default;
-    static constexpr int kVariants = 8;  // four kinds of item by two kinds of fill
+    static constexpr int kVariants = 8;     // four kinds of item by two kinds of fill
+    static constexpr int kTextVariant = 2;  // text, plain: built at create, the others on first use
     unsigned link(int variant, std::string& error);
-    unsigned program(int variant);  // built on first use; even variants are built at create
+    unsigned program(int variant);  // 0 when the driver refused it
     unsigned progs_[kVariants] = {}, vao_ = 0, vbo_ = 0, spriteTex_ = 0;
     bool refused_[kVariants] = {};
     int calls_ = 0;

@@ -563,10 +563,9 @@ struct GlRenderer::Pass {
         Impl& g = *r.impl_;
         int& calls = r.stats_.drawCalls;
         // Bloom: the glow is quartered in one pass, halved again and blurred wide
-        // (one pass across, one down), and
-        // the quarter blurred with the eighth added; at half size that is summed
-        // with the glow itself and rolled off with the scene, for the final pass
-        // to apply.
+        // (one pass across, one down), and the quarter blurred with the eighth
+        // added; at half size that is summed with the glow itself and rolled off
+        // with the scene, for the final pass to apply.
         glUseProgram(g.quarterProg);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, g.sceneGlow);

@@ -219,15 +219,15 @@ void main() {
 )";
 
 // Separable Gaussian (9 taps folded into 5 bilinear fetches). With WIDE it is
-// that blur done twice over, in one pass: the 17 taps of the kernel convolved with
-// itself, the outermost pair (0.4 % of the weight) dropped, folded into 7
-// fetches; each pass a software rasteriser saves spares it waking its threads
-// for one more small target. With ADD the
-// pass also adds another, smaller level, so the levels reach the roll-off pass
-// already summed and it reads one texture fewer at each of its pixels; it also
-// stores the vignette in alpha, which that pass reads with the glow for free. The
-// vignette is smooth, so a quarter-size copy of it read smoothly darkens each
-// pixel as working it out there would, within a level.
+// that blur done twice over, in one pass: the 17 taps of the kernel convolved
+// with itself, the outermost pair (0.4 % of the weight) dropped, folded into 7
+// fetches; each pass saved spares a software rasteriser waking its threads for
+// one more small target. With ADD the pass also adds another, smaller level, so
+// the levels reach the roll-off pass already summed and it reads one texture
+// fewer at each of its pixels; it also stores the vignette in alpha, which that
+// pass reads with the glow for free. The vignette is smooth, so a quarter-size
+// copy of it read smoothly darkens each pixel as working it out there would,
+// within a level.
 inline constexpr const char* kBlurFragment = R"(
 precision mediump float;
 uniform sampler2D uSource;

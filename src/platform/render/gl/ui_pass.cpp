@@ -187,7 +187,8 @@ std::unique_ptr<UiPass> UiPass::create(std::string& error) {
     // Text's build now, so that a driver that cannot build it stops the start; the
     // others when first drawn (each link is time before the first frame, and the
     // software rasteriser keeps a few hundred kilobytes for each linked program:
-    // the menu draws no rounded rect, most screens no radial fill, and text never has one).
+    // the menu draws no rounded rect, most screens no radial fill, and text never
+    // has one).
     if (!(p->progs_[kTextVariant] = p->link(kTextVariant, error))) return nullptr;
     glGenVertexArrays(1, &p->vao_);
     glBindVertexArray(p->vao_);

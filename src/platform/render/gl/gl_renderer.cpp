@@ -33,19 +33,16 @@ GLuint compile(GLenum type, const char* defines, const char* body, std::string& 
     return s;
 }
 
-GLuint link(const char* vs, const char* fs, const char* defines, std::string& error) {
-    GLuint v = compile(GL_VERTEX_SHADER, defines, vs, error);
-    if (!v) return 0;
+// Links a compiled vertex stage `v` (kept: several programs may share one)
+// with the fragment stage `fs` built with `defines`.
+GLuint link(GLuint v, const char* fs, const char* defines, std::string& error) {
     GLuint f = compile(GL_FRAGMENT_SHADER, defines, fs, error);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
+    if (!f) return 0;
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
-    glDeleteShader(v);
+    glDetachShader(p, v);
     glDeleteShader(f);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
@@ -56,6 +53,14 @@ GLuint link(const char* vs, const char* fs, const char* defines, std::string& er
         glDeleteProgram(p);
         return 0;
     }
+    return p;
+}
+
+GLuint link(const char* vs, const char* fs, const char* defines, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, defines, vs, error);
+    if (!v) return 0;
+    GLuint p = link(v, fs, defines, error);
+    glDeleteShader(v);
     return p;
 }
 
@@ -343,18 +348,18 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     // first used: each link is time before the first frame.
     impl->meshProg[1][1][1] =
         link(shaders::kMeshVertex, shaders::kMeshFragment, Impl::defines(true, true, true).c_str(), error);
-    if (impl->meshProg[1][1][1])
-        impl->quarterProg = link(shaders::kFullscreenVertex, shaders::kQuarterFragment, "", error);
-    if (impl->quarterProg) impl->downProg = link(shaders::kFullscreenVertex, shaders::kDownFragment, "", error);
-    if (impl->downProg) impl->blurProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "", error);
-    if (impl->blurProg)
-        impl->blurWideProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "#define WIDE 1\n", error);
-    if (impl->blurWideProg)
-        impl->blurAddProg = link(shaders::kFullscreenVertex, shaders::kBlurFragment, "#define ADD 1\n", error);
-    if (impl->blurAddProg)
-        impl->combineProg = link(shaders::kFullscreenVertex, shaders::kCombineFragment, "", error);
-    if (impl->combineProg)
-        impl->compositeProg = link(shaders::kFullscreenVertex, shaders::kCompositeFragment, "", error);
+    // Every post-processing pass is one triangle over its target: its vertex
+    // stage is compiled once for all of them.
+    const GLuint fullscreen =
+        impl->meshProg[1][1][1] ? compile(GL_VERTEX_SHADER, "", shaders::kFullscreenVertex, error) : 0;
+    if (fullscreen) impl->quarterProg = link(fullscreen, shaders::kQuarterFragment, "", error);
+    if (impl->quarterProg) impl->downProg = link(fullscreen, shaders::kDownFragment, "", error);
+    if (impl->downProg) impl->blurProg = link(fullscreen, shaders::kBlurFragment, "", error);
+    if (impl->blurProg) impl->blurWideProg = link(fullscreen, shaders::kBlurFragment, "#define WIDE 1\n", error);
+    if (impl->blurWideProg) impl->blurAddProg = link(fullscreen, shaders::kBlurFragment, "#define ADD 1\n", error);
+    if (impl->blurAddProg) impl->combineProg = link(fullscreen, shaders::kCombineFragment, "", error);
+    if (impl->combineProg) impl->compositeProg = link(fullscreen, shaders::kCompositeFragment, "", error);
+    if (fullscreen) glDeleteShader(fullscreen);
     if (!impl->compositeProg) return nullptr;
 
     impl->uploadMeshes();

@@ -79,6 +79,19 @@ TEST(Meshes, TheFlatSphereHasTheCoarseSpheresOutlineThroughItsCentre) {
         EXPECT_LT(cross(b - a, c - a).z, 0.f) << "triangle " << i / 3 << " faces the camera";
     }
     const size_t n = flat.vertices.size();
+    // The triangles tile the polygon: no gap, no pixel covered twice.
+    float tiles = 0, outline = 0;
+    for (size_t i = 0; i < flat.indices.size(); i += 3) {
+        const Vec3 &a = flat.vertices[flat.indices[i]].pos, &b = flat.vertices[flat.indices[i + 1]].pos,
+                   &c = flat.vertices[flat.indices[i + 2]].pos;
+        tiles += -cross(b - a, c - a).z / 2;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const Vec3 &a = flat.vertices[k].pos, &b = flat.vertices[(k + 1) % n].pos;
+        outline += (a.y * b.x - a.x * b.y) / 2;  // clockwise seen from -z
+    }
+    EXPECT_EQ(flat.indices.size() / 3, n - 2);
+    EXPECT_NEAR(tiles, outline, 1e-5f);
     for (const MeshVertex& v : flat.vertices) {
         EXPECT_EQ(v.pos.z, 0.f);
         bool onSphere = false;

@@ -1,5 +1,6 @@
 #include "platform/render/meshes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -256,10 +257,23 @@ MeshData buildFlatSphere() {
         float a = 2 * kPi * float(k) / float(corners);
         m.vertices.push_back({{0.5f * std::sin(a), 0.5f * std::cos(a), 0}, n, {1, 1, 1, 1}});
     }
-    // A fan from the first corner; corners run clockwise seen from the camera
-    // side, which makes cross(b - a, c - a) point toward -z.
-    for (int k = 1; k + 1 < corners; ++k)
-        for (int i : {0, k, k + 1}) m.indices.push_back(uint16_t(i));
+    // A strip zigzagging from the nose (corner 0) to the tail (the middle
+    // corner), not a fan from the nose: a software rasteriser shades every 4x4
+    // block that a triangle touches once for that triangle, and a fan's long
+    // thin triangles all meet in the blocks around the nose, where the strip's
+    // lie one after another down the bullet.
+    std::vector<int> strip{0};
+    for (int k = 1; int(strip.size()) < corners; ++k) {
+        strip.push_back(k);
+        if (int(strip.size()) < corners) strip.push_back(corners - k);
+    }
+    // Corners run clockwise seen from the camera side, so each triangle's corners
+    // in rising order make cross(b - a, c - a) point toward -z.
+    for (size_t k = 0; k + 2 < strip.size(); ++k) {
+        int t[3] = {strip[k], strip[k + 1], strip[k + 2]};
+        std::sort(std::begin(t), std::end(t));
+        for (int i : t) m.indices.push_back(uint16_t(i));
+    }
     return m;
 }
 

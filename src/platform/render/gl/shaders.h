@@ -28,24 +28,32 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;    // toward the light
+uniform vec3 uCamPos;
 // Every value passed on is a whole vec4: the driver then never packs a flat one
 // and an interpolated one together.
 #ifdef LIT
-out vec4 vWorld;
 #ifdef EDGE
-flat out vec4 vNormal;
+// x: the face's normal against the view, y: against the highlight's half-way
+// vector; worked out at the corners and carried across the face.
+out vec4 vShade;
 #else
 out vec4 vNormal;
+out vec4 vView;            // toward the camera
+out vec4 vHalf;            // half-way between the view and the light
 #endif
 #endif
 #ifdef EDGE
+// An edged mesh's pixel is its face's colour plus so much of a border's as it
+// lies close to one, and so is its glow: what those two ends are is the same
+// over a face, so each pixel only blends between them.
 out vec4 vEdge;
-flat out vec4 vEdgeColor;  // the border's colour; w: the face's dimming
+flat out vec4 vEdgeColor;  // a border's colour less the face's; w: the face's dimming
 flat out vec4 vEmitFace;   // glow of a face away from its borders
-flat out vec4 vEmitEdge;   // glow on a border
+flat out vec4 vEmitEdge;   // a border's glow less the face's
 #endif
 // The face's colour before rim and highlight: lit by the diffuse light where that
-// is the same over the face, dimmed on glowing edged meshes; w: the glow.
+// is the same over the face, dimmed on glowing edged meshes, with the share of
+// its glow that the picture shows already added on edged meshes; w: the glow.
 flat out vec4 vFace;
 flat out vec4 vColor;
 void main() {
@@ -55,17 +63,27 @@ void main() {
     float glow = iParams.y;
     vec3 face = base;
 #ifdef LIT
-    vWorld = vec4(world.xyz, 0.0);
+    // The view and half-way vectors turn slowly over a mesh (the camera stands
+    // ten units off and more), so they are made unit here, at the corners, and
+    // the pixels between take them as they come: a pixel then pays for no
+    // normalize of its own but its normal's.
+    vec3 v = normalize(uCamPos - world.xyz);
+    vec3 h = normalize(uLightDir + v);
     // Fine for the built-in meshes: their flat faces are axis-aligned wherever a
     // scale is uneven (boxes, walls), and a scaled axis-aligned normal keeps its direction.
     vec3 normal = mat3(model) * aNormal;
 #ifdef EDGE
     // Edged meshes are flat-faced: a face's normal is the same at its corners,
-    // so it is made unit here once, and so is its diffuse light.
+    // so it is made unit here once, and so is its diffuse light; what rim and
+    // highlight read of it are two sums that vary smoothly over the face.
     normal = normalize(normal);
     face = base * (0.2 + 0.8 * max(dot(normal, uLightDir), 0.0));
-#endif
+    vShade = vec4(dot(normal, v), dot(normal, h), 0.0, 0.0);
+#else
     vNormal = vec4(normal, 0.0);
+    vView = vec4(v, 0.0);
+    vHalf = vec4(h, 0.0);
+#endif
 #endif
 #ifdef EDGE
     vEdge = aEdge;
@@ -73,10 +91,17 @@ void main() {
     float dim = 1.0 - 0.5 * min(glow, 1.0);
     face *= dim;
     vec3 edgeColor = mix(base, vec3(1.0), 0.3) * 1.15;
-    vEdgeColor = vec4(edgeColor, dim);
     // Neon: edged meshes glow mostly along their borders, smooth ones all over.
-    vEmitFace = vec4(glow * base * 0.3, 0.0);
-    vEmitEdge = vec4(glow * edgeColor * 1.4, 0.0);
+    vec3 emitFace = glow * base * 0.3, emitEdge = glow * edgeColor * 1.4;
+#ifdef POST
+    const float shown = 0.15;  // of the glow, what the picture shows before the bloom
+#else
+    const float shown = 0.35;
+#endif
+    vEdgeColor = vec4(edgeColor + emitEdge * shown - (face + emitFace * shown), dim);
+    vEmitFace = vec4(emitFace, 0.0);
+    vEmitEdge = vec4(emitEdge - emitFace, 0.0);
+    face += emitFace * shown;
 #endif
     vFace = vec4(face, glow);
     vColor = iColor;
@@ -87,14 +112,14 @@ void main() {
 inline constexpr const char* kMeshFragment = R"(
 precision highp float;
 uniform highp vec3 uLightDir;  // toward the light; shared with the vertex stage
-uniform vec3 uCamPos;
 uniform float uEdge;       // how much this mesh shows its face borders
 #ifdef LIT
-in vec4 vWorld;
 #ifdef EDGE
-flat in vec4 vNormal;
+in vec4 vShade;
 #else
 in vec4 vNormal;
+in vec4 vView;
+in vec4 vHalf;
 #endif
 #endif
 #ifdef EDGE
@@ -113,29 +138,29 @@ void main() {
     vec3 base = vColor.rgb;
     vec3 c = vFace.rgb;
     float glow = vFace.w;
+    vec3 shade = vec3(0.0);  // rim and highlight
 #ifdef LIT
 #ifdef EDGE
-    vec3 n = vNormal.xyz;
+    float nv = vShade.x, nh = vShade.y;
     float dim = vEdgeColor.w;  // the same dimming as the face's diffuse light got
 #else
     vec3 n = normalize(vNormal.xyz);
+    float nv = dot(n, vView.xyz), nh = dot(n, vHalf.xyz);
     float dim = 1.0;
     c = base * (0.2 + 0.8 * max(dot(n, uLightDir), 0.0));
 #endif
-    vec3 v = normalize(uCamPos - vWorld.xyz);
-    float r = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+    float r = 1.0 - clamp(nv, 0.0, 1.0);
     float rim = r * r;
     // The highlight's 40th power by squaring: a software rasteriser would make a
     // pow() two library calls a pixel.
-    vec3 h = normalize(uLightDir + v);
-    float s = max(dot(n, h), 0.0);
+    float s = max(nh, 0.0);
     float s2 = s * s;
     float s4 = s2 * s2;
     float s8 = s4 * s4;
     float s16 = s8 * s8;
     float s32 = s16 * s16;
     float shine = s32 * s8;
-    c += (base * rim * 0.3 + vec3(0.35 * shine)) * dim;
+    shade = (base * rim * 0.3 + vec3(0.35 * shine)) * dim;
 #endif
 #ifdef EDGE
     // Distance to the nearest face border, widened to at least ~1.5 pixels so far
@@ -143,16 +168,20 @@ void main() {
     float e = min(min(vEdge.x, vEdge.y), min(vEdge.z, vEdge.w));
     float w = max(0.045, fwidth(e) * 1.5);
     float edge = uEdge * (1.0 - smoothstep(w * 0.55, w, e));
-    c = mix(c, vEdgeColor.rgb, edge);
-    vec3 emit = mix(vEmitFace.rgb, vEmitEdge.rgb, edge);
+    // The rim and highlight fade under a border as the face's colour does.
+    vec3 color = c + shade + edge * (vEdgeColor.rgb - shade);
+    vec3 emit = vEmitFace.rgb + edge * vEmitEdge.rgb;
 #else
     vec3 emit = glow * base;
-#endif
 #ifdef POST
-    oColor = vec4(c + emit * 0.15, vColor.a);
-    oGlow = vec4(emit, vColor.a);
+    vec3 color = c + shade + emit * 0.15;
 #else
-    oColor = vec4(c + emit * 0.35, vColor.a);
+    vec3 color = c + shade + emit * 0.35;
+#endif
+#endif
+    oColor = vec4(color, vColor.a);
+#ifdef POST
+    oGlow = vec4(emit, vColor.a);
 #endif
 }
 )";

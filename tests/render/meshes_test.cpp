@@ -109,6 +109,36 @@ TEST(Meshes, TheFlatSphereHasTheCoarseSpheresOutlineThroughItsCentre) {
     }
 }
 
+// The unlit diamond shares its tips between faces: it must still be the
+// flat-faced diamond's surface, and each face must see its three tips as three
+// different corners of the border weights, or a border would run through it.
+TEST(Meshes, TheUnlitDiamondHasTheFlatOnesFacesAndBorders) {
+    MeshData shared = buildUnlitOctahedron(), flat = buildMesh(MeshKind::Octahedron);
+    EXPECT_EQ(shared.vertices.size(), 6u);
+    ASSERT_EQ(shared.indices.size(), flat.indices.size());
+    expectClosedAndConsistent(shared);
+    std::map<std::tuple<Key, Key, Key>, int> flatFaces;
+    for (size_t i = 0; i < flat.indices.size(); i += 3) {
+        Key k[3];
+        for (int c = 0; c < 3; ++c) k[c] = key(flat.vertices[flat.indices[i + size_t(c)]].pos);
+        // Each face under all three of its turns, so the match ignores where it starts.
+        for (int r = 0; r < 3; ++r) ++flatFaces[{k[r], k[(r + 1) % 3], k[(r + 2) % 3]}];
+    }
+    for (size_t i = 0; i < shared.indices.size(); i += 3) {
+        SCOPED_TRACE("face " + std::to_string(i / 3));
+        const MeshVertex* v[3];
+        for (int c = 0; c < 3; ++c) v[c] = &shared.vertices[shared.indices[i + size_t(c)]];
+        EXPECT_EQ(flatFaces.count({key(v[0]->pos), key(v[1]->pos), key(v[2]->pos)}), 1u) << "wound as the flat one";
+        int corners = 0;
+        for (const MeshVertex* t : v) {
+            EXPECT_EQ(t->edge[0] + t->edge[1] + t->edge[2], 1.f) << "a tip is one corner";
+            EXPECT_EQ(t->edge[3], 1.f) << "and no border of its own";
+            for (int c = 0; c < 3; ++c) corners |= t->edge[c] == 1.f ? 1 << c : 0;
+        }
+        EXPECT_EQ(corners, 7) << "the three tips are the three corners";
+    }
+}
+
 TEST(Meshes, TheShipPointsUpAndRisesTowardTheCamera) {
     MeshData m = buildMesh(MeshKind::Ship);
     Vec3 nose{0, -1, 0};

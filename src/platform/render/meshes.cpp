@@ -277,6 +277,31 @@ MeshData buildFlatSphere() {
     return m;
 }
 
+MeshData buildUnlitOctahedron() {
+    MeshData m;
+    const float r = 0.5f;
+    // Tip 2 * axis + (side > 0): on +-x, +-y, +-z.
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-1.f, 1.f}) {
+            Vec3 p{};
+            (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = side;
+            MeshVertex v{p * r, p};
+            v.edge[0] = axis == 0, v.edge[1] = axis == 1, v.edge[2] = axis == 2, v.edge[3] = 1;
+            m.vertices.push_back(v);
+        }
+    // The faces in the flat-faced one's order, wound to face out.
+    for (int sx : {0, 1})
+        for (int sy : {0, 1})
+            for (int sz : {0, 1}) {
+                uint16_t a = uint16_t(sx), b = uint16_t(2 + sy), c = uint16_t(4 + sz);
+                // The corners in x, y, z order turn outward on the faces with an
+                // even number of negative tips, inward on the rest.
+                if ((sx + sy + sz) % 2 == 0) std::swap(b, c);
+                for (uint16_t i : {a, b, c}) m.indices.push_back(i);
+            }
+    return m;
+}
+
 float meshEdgeStrength(MeshKind kind) {
     switch (kind) {
         case MeshKind::Cube: return 1.0f;

@@ -41,6 +41,13 @@ constexpr float kSmallSphere = 0.6f;
 // the centre plane hides about as much of it as the sphere's surface would.
 MeshData buildFlatSphere();
 
+// Unlit diamonds (the enemies' bullets, by the hundred) need no face normals, so
+// their faces share the six tips: each tip is the same corner of the border
+// weights on every face it touches (the tips on x are the first corner, on y the
+// second, on z the third), and the borders come out as on the flat-faced one,
+// with a quarter of the vertices to transform.
+MeshData buildUnlitOctahedron();
+
 // How strongly a mesh shows its face borders (0: not at all).
 float meshEdgeStrength(MeshKind kind);
 

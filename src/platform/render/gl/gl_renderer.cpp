@@ -120,7 +120,7 @@ struct GlRenderer::Impl {
     GLuint quarterProg = 0, downProg = 0, blurProg = 0, blurWideProg = 0, blurAddProg = 0, combineProg = 0,
            compositeProg = 0;
     std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
-    MeshGpu flatSphere;
+    MeshGpu flatSphere, unlitOctahedron;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     GLuint trailVao = 0, trailVbo = 0;
@@ -151,6 +151,7 @@ struct GlRenderer::Impl {
         };
         for (auto& m : meshes) freeMesh(m);
         freeMesh(flatSphere);
+        freeMesh(unlitOctahedron);
         GLuint bufs[] = {instanceVbo, trailVbo};
         glDeleteBuffers(2, bufs);
         GLuint vaos[] = {trailVao, emptyVao};
@@ -231,6 +232,7 @@ struct GlRenderer::Impl {
         for (size_t k = 0; k < meshes.size(); ++k)
             upload(buildMesh(MeshKind(k / 2), k % 2 == 1), meshEdgeStrength(MeshKind(k / 2)), meshes[k]);
         upload(buildFlatSphere(), 0, flatSphere);
+        upload(buildUnlitOctahedron(), meshEdgeStrength(MeshKind::Octahedron), unlitOctahedron);
         glBindVertexArray(0);
     }
 
@@ -271,6 +273,7 @@ struct GlRenderer::Impl {
 
     const MeshGpu& meshFor(const InstanceBatch& b) const {
         if (b.mesh == MeshKind::Sphere && b.coarse && !b.lit) return flatSphere;
+        if (b.mesh == MeshKind::Octahedron && !b.lit) return unlitOctahedron;
         return meshes[size_t(b.mesh) * 2 + (b.coarse ? 1 : 0)];
     }
 

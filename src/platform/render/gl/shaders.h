@@ -214,6 +214,10 @@ void main() {
 )";
 
 // A triangle that covers the viewport; no vertex buffer needed.
+//
+// The post passes below work in full floats (highp, which every ES 3.0 GPU has in
+// the fragment stage): Mesa's software rasteriser runs half-precision sums through
+// conversions, and the bloom's passes cost it half as much again in mediump.
 inline constexpr const char* kFullscreenVertex = R"(
 out vec2 vUv;
 void main() {
@@ -225,7 +229,7 @@ void main() {
 
 // Halving: one bilinear tap between four source texels averages all four.
 inline constexpr const char* kDownFragment = R"(
-precision mediump float;
+precision highp float;
 uniform sampler2D uSource;
 in vec2 vUv;
 layout(location = 0) out vec4 oColor;
@@ -238,7 +242,7 @@ void main() {
 // average the sixteen under the target texel, so a small glow moving across the
 // screen does not flicker in and out of the halo.
 inline constexpr const char* kQuarterFragment = R"(
-precision mediump float;
+precision highp float;
 uniform sampler2D uSource;
 uniform vec2 uTexel;   // one source texel
 in vec2 vUv;
@@ -263,7 +267,7 @@ void main() {
 // copy of it read smoothly darkens each pixel as working it out there would,
 // within a level.
 inline constexpr const char* kBlurFragment = R"(
-precision mediump float;
+precision highp float;
 uniform sampler2D uSource;
 uniform vec2 uStep;    // one texel along the blur direction
 #ifdef ADD
@@ -314,7 +318,7 @@ void main() {
 // scale would dim the gap's glow with the bullet's. Both stay within 0..1: the
 // curve is concave and never passes full brightness.
 inline constexpr const char* kCombineFragment = R"(
-precision mediump float;
+precision highp float;
 uniform sampler2D uScene;      // full size, read texel for texel: one of the four under this texel
 uniform sampler2D uGlowNear;   // full size: one bilinear tap averages the four, a tight halo
 uniform sampler2D uGlowWide;   // quarter size: the quarter level blurred, plus the eighth blurred wider; alpha the vignette
@@ -352,7 +356,7 @@ void main() {
 // the vignette already in it. The scene is read texel for texel (nearest), the
 // tangent smoothly.
 inline constexpr const char* kCompositeFragment = R"(
-precision mediump float;
+precision highp float;
 uniform sampler2D uScene;
 uniform sampler2D uGlow;       // half size: what glow and lift add; alpha the slope for the scene
 in vec2 vUv;

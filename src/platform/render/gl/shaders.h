@@ -2,14 +2,14 @@
 // GLSL ES 3.00 sources of the renderer. Only OpenGL ES 3.0 features: phones run it.
 // The scene shaders come in two builds: with POST they also write the glow that
 // the bloom spreads (a second colour target), without it they draw straight.
+//
+// Every fragment stage works in full floats (highp, which every ES 3.0 GPU has in
+// that stage): Mesa's software rasteriser runs half-precision sums through
+// conversions, and in mediump the heaviest scene's meshes cost it two thirds more
+// and the bloom's passes half as much again.
 
 namespace sky::render::shaders {
 
-// The scene's fragment stages work in full floats (highp, which every ES 3.0
-// GPU has in that stage): Mesa's software rasteriser pays far more for mediump
-// sums than for full-float ones, and the meshes of the heaviest scene cost it
-// two thirds more in mediump.
-//
 // The mesh shaders come in builds for what a batch needs: LIT adds the light,
 // EDGE the neon face borders. Unlit flat bullets then pay for their colour only.
 // Whatever is the same over a face (an instance's colour and glow, and on a
@@ -214,10 +214,6 @@ void main() {
 )";
 
 // A triangle that covers the viewport; no vertex buffer needed.
-//
-// The post passes below work in full floats (highp, which every ES 3.0 GPU has in
-// the fragment stage): Mesa's software rasteriser runs half-precision sums through
-// conversions, and the bloom's passes cost it half as much again in mediump.
 inline constexpr const char* kFullscreenVertex = R"(
 out vec2 vUv;
 void main() {

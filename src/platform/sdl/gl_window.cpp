@@ -26,18 +26,9 @@ std::vector<Uint32> iconPixels() {
     std::vector<std::pair<float, float>> poly;
     for (auto& p : right) poly.push_back({p[0], p[1]});
     for (int i = int(std::size(right)) - 2; i >= 1; --i) poly.push_back({1 - right[i][0], right[i][1]});
-    auto inside = [&](float x, float y) {
-        bool in = false;
-        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-            auto [xi, yi] = poly[i];
-            auto [xj, yj] = poly[j];
-            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-        }
-        return in;
-    };
-    // Along one height the outline's crossings are the same for every sample: a
-    // sample is inside where an odd number of them lie to its right. Worked out
-    // once a line, with the same sums as inside() makes, they give its answers.
+    // Inside the outline: an odd number of its crossings with the sample's height
+    // lie to the sample's right. Along one height they are the same for every
+    // sample, so they are worked out once a line.
     struct Crossings {
         float x[16];
         int n = 0;
@@ -59,7 +50,7 @@ std::vector<Uint32> iconPixels() {
     std::vector<Uint32> px(N * N);
     for (int y = 0; y < N; ++y) {
         const float v = 1 - (float(y) + 0.5f) / N;
-        Crossings lines[7];
+        Crossings lines[7];  // this line's height, and three above and below for the glow
         for (int l = -3; l <= 3; ++l) lines[l + 3] = crossings(v + float(l) * 0.012f);
         for (int x = 0; x < N; ++x) {
             float u = (float(x) + 0.5f) / N;
@@ -72,7 +63,7 @@ std::vector<Uint32> iconPixels() {
                 for (const Crossings& line : lines) near += line.inside(u + float(k) * 0.012f);
             float glow = float(near) / 49.f;
             Uint8 r = Uint8(12 + 40 * glow), g = Uint8(10 + 170 * glow), b = Uint8(36 + 180 * glow), a = inSquare ? 255 : 0;
-            if (inside(u, v)) r = 170, g = 245, b = 255;
+            if (lines[3].inside(u)) r = 170, g = 245, b = 255;
             px[size_t(y * N + x)] = Uint32(a) << 24 | Uint32(b) << 16 | Uint32(g) << 8 | r;
         }
     }

@@ -94,23 +94,31 @@ TEST(FramePrep, MeshesWhollyOutsideTheViewAreLeftOut) {
     RenderFrame f = frameOf({});
     const ScreenSize screen{540, 960};
     const Mat4 viewProj = projectionMatrix(f.camera, screen) * viewMatrix(f.camera);
-    struct Case { const char* what; Vec3 pos; float scale; bool drawn; };
+    struct Case { const char* what; Vec3 pos; Vec3 scale; bool drawn; Quat rot = {}; };
     const Case cases[] = {
-        {"in the middle", {0, 0, 0}, 1, true},
-        {"far above", {0, 14, 0}, 1, false},
-        {"far below", {0, -14, 0}, 1, false},
-        {"beyond the right edge", {8, 0, 0}, 1, false},
-        {"its corner reaches over the top edge", {0, 11.9f, 0}, 1, true},
-        {"a big one whose middle is outside", {0, 14, 0}, 6, true},
-        {"behind the camera", {0, 0, -30}, 1, false},
-        {"beyond the far plane", {0, 0, 1100}, 1, false},
+        {"in the middle", {0, 0, 0}, {1, 1, 1}, true},
+        {"far above", {0, 14, 0}, {1, 1, 1}, false},
+        {"far below", {0, -14, 0}, {1, 1, 1}, false},
+        {"beyond the right edge", {8, 0, 0}, {1, 1, 1}, false},
+        {"its corner reaches over the top edge", {0, 11.9f, 0}, {1, 1, 1}, true},
+        {"a big one whose middle is outside", {0, 14, 0}, {6, 6, 6}, true},
+        {"behind the camera", {0, 0, -30}, {1, 1, 1}, false},
+        {"beyond the far plane", {0, 0, 1100}, {1, 1, 1}, false},
+        // A wall slab: long up the screen, thin across it. Beside the view it is
+        // out, however far its length reaches; turned across the view it is in.
+        {"a long thin slab beside the view", {9, 0, 0}, {2, 26, 6}, false},
+        {"a long thin slab behind the camera", {0, 0, -24}, {2, 26, 6}, false},
+        {"the slab turned to reach across the view", {9, 0, 0}, {2, 26, 6}, true, Quat::axisAngle({0, 0, 1}, 90)},
+        {"a slab whose inner edge reaches into the view", {7.3f, 0, 0}, {2, 26, 6}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Mat4 model = Mat4::trs(c.pos, {}, {c.scale, c.scale, c.scale});
+        Mat4 model = Mat4::trs(c.pos, c.rot, c.scale);
         EXPECT_EQ(inView(viewProj, model), c.drawn);
         for (float alpha : {1.f, 0.5f}) {
-            f.items = {item(MeshKind::Cube, c.pos, alpha, c.scale), item(MeshKind::Sphere, {0, 0, 0}, alpha, 0.3f)};
+            DrawItem placed = item(MeshKind::Cube, c.pos, alpha);
+            placed.model = model;
+            f.items = {placed, item(MeshKind::Sphere, {0, 0, 0}, alpha, 0.3f)};
             PreparedScene p;
             prepareScene(f, p, &viewProj);
             EXPECT_EQ(p.instances.size(), c.drawn ? 2u : 1u);

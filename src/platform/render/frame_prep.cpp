@@ -41,21 +41,22 @@ size_t meshSlot(const DrawItem& item) {
 
 bool inView(const Mat4& viewProj, const Mat4& model) {
     const float* m = model.m;
-    // Every built-in mesh fits in the unit box, so within half its diagonal of
-    // the origin, times the largest axis scale.
-    float largest = std::max({m[0] * m[0] + m[1] * m[1] + m[2] * m[2], m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
-                              m[8] * m[8] + m[9] * m[9] + m[10] * m[10]});
-    float radius = 0.8661f * std::sqrt(largest);
-    Vec3 c{m[12], m[13], m[14]};
-    // The six planes of the view, from the rows of the matrix: w + x >= 0,
-    // w - x >= 0 and so on for y and z.
+    // Every built-in mesh fits in the unit box, so the box of the model's three
+    // axes around its place holds it. Held against each of the six planes of the
+    // view (from the rows of the matrix: w + x >= 0, w - x >= 0 and so on for y
+    // and z), it is wholly outside when its middle lies farther out than its
+    // half-extent along that plane's normal. A box rather than a ball round it:
+    // the shaft's wall slabs are long and thin, and a ball as long as a slab
+    // keeps the segments beside and behind the camera drawn.
     const Mat4& v = viewProj;
     for (int row = 0; row < 3; ++row) {
         for (float sign : {1.f, -1.f}) {
             float a = v.at(3, 0) + sign * v.at(row, 0), b = v.at(3, 1) + sign * v.at(row, 1);
-            float cc = v.at(3, 2) + sign * v.at(row, 2), d = v.at(3, 3) + sign * v.at(row, 3);
-            float len = std::sqrt(a * a + b * b + cc * cc);
-            if (len > 0 && (a * c.x + b * c.y + cc * c.z + d) / len < -radius) return false;
+            float c = v.at(3, 2) + sign * v.at(row, 2), d = v.at(3, 3) + sign * v.at(row, 3);
+            float centre = a * m[12] + b * m[13] + c * m[14] + d;
+            float half = 0.5f * (std::fabs(a * m[0] + b * m[1] + c * m[2]) + std::fabs(a * m[4] + b * m[5] + c * m[6]) +
+                                 std::fabs(a * m[8] + b * m[9] + c * m[10]));
+            if (centre < -half) return false;
         }
     }
     return true;

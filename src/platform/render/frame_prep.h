@@ -52,7 +52,7 @@ constexpr float kInvisibleAlpha = 0.002f;
 void prepareScene(const RenderFrame& frame, PreparedScene& out, const Mat4* cullWith = nullptr);
 
 // False when a mesh with this model matrix lies wholly outside the view of
-// `viewProj` (tested with a sphere around the mesh's unit box).
+// `viewProj` (tested with the mesh's unit box as the model places it).
 bool inView(const Mat4& viewProj, const Mat4& model);
 
 // True when two prepared scenes draw the very same pixels: same instances in the

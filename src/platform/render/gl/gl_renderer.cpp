@@ -123,6 +123,13 @@ struct GlRenderer::Impl {
     MeshGpu flatSphere, unlitOctahedron;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
+    // One instance and one ribbon triangle that shrink to a single point, for
+    // drawing a way of drawing once without touching a pixel (see Pass::warm).
+    GLuint unseenVbo = 0;
+    // The ways the scene passes draw that have been drawn at least once, by
+    // [post][lit][edged][transparent], and the trails' by [post].
+    bool drawnWay[2][2][2][2] = {}, trailDrawn[2] = {};
+    bool firstFrameDrawn = false;
     GLuint trailVao = 0, trailVbo = 0;
     size_t trailCapacity = 0;
     GLuint atlasTex = 0;
@@ -152,8 +159,8 @@ struct GlRenderer::Impl {
         for (auto& m : meshes) freeMesh(m);
         freeMesh(flatSphere);
         freeMesh(unlitOctahedron);
-        GLuint bufs[] = {instanceVbo, trailVbo};
-        glDeleteBuffers(2, bufs);
+        GLuint bufs[] = {instanceVbo, trailVbo, unseenVbo};
+        glDeleteBuffers(3, bufs);
         GLuint vaos[] = {trailVao, emptyVao};
         glDeleteVertexArrays(2, vaos);
         if (atlasTex) glDeleteTextures(1, &atlasTex);
@@ -289,8 +296,8 @@ struct GlRenderer::Impl {
         glBufferSubData(target, 0, GLsizeiptr(bytes), data);
     }
 
-    void bindInstances(uint32_t first) {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    void bindInstances(uint32_t first, GLuint buffer = 0) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer ? buffer : instanceVbo);
         const auto stride = GLsizei(sizeof(InstanceData));
         const size_t base = size_t(first) * sizeof(InstanceData);
         for (GLuint c = 0; c < 4; ++c)
@@ -367,6 +374,18 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
 
     impl->uploadMeshes();
     glGenBuffers(1, &impl->instanceVbo);
+    {
+        // The model matrix sends every corner to the same point, where no
+        // triangle has an area to cover.
+        struct {
+            InstanceData instance{};
+            TrailVertex ribbon[3]{};
+        } unseen;
+        unseen.instance.model[15] = 1;
+        glGenBuffers(1, &impl->unseenVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, impl->unseenVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof unseen, &unseen, GL_STATIC_DRAW);
+    }
 
     glGenVertexArrays(1, &impl->trailVao);
     glBindVertexArray(impl->trailVao);
@@ -513,6 +532,7 @@ struct GlRenderer::Pass {
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(b.count));
         ++r.stats_.drawCalls;
         r.stats_.instances += int(b.count);
+        g.drawnWay[post][b.lit][m.edge > 0][b.transparent] = true;
     }
     GLuint current = 0;
     bool ready[2][2] = {};
@@ -551,6 +571,7 @@ struct GlRenderer::Pass {
             ++r.stats_.drawCalls;
             r.stats_.trailTriangles = int(verts.size() / 3);
             glEnable(GL_CULL_FACE);
+            g.trailDrawn[post] = true;
         }
         done(2);
     }
@@ -565,6 +586,91 @@ struct GlRenderer::Pass {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         done(3);
+    }
+
+    // A software GL builds the machine code of a program for each way it is
+    // drawn (its blending, its depth writes, its targets) the first time it is
+    // drawn that way: tens of milliseconds, a dropped frame in the middle of
+    // play when the first cube fades or the first trail appears. So each way
+    // the scene passes may draw is drawn once early, one a frame from the second
+    // frame on (the menu, or the game's first moments), with geometry that
+    // reaches no pixel. Each is left in the state its pass leaves it in.
+    SKY_PASS void warm() {
+        Impl& g = *r.impl_;
+        if (!g.firstFrameDrawn) return;
+        // Most used first: opaque neon meshes, flat bullets and diamonds, then
+        // what fades (debris, the shield), the trails, and lit smooth meshes.
+        struct Way { bool lit, edged, transparent, trail; };
+        static constexpr Way kWays[] = {
+            {true, true, false, false},  {false, true, false, false}, {false, false, false, false},
+            {true, true, true, false},   {false, false, true, false}, {false, true, true, false},
+            {false, false, false, true}, {true, false, false, false}, {true, false, true, false},
+        };
+        const Way* way = nullptr;
+        for (const Way& w : kWays)
+            if (w.trail ? !g.trailDrawn[post] : !g.drawnWay[post][w.lit][w.edged][w.transparent]) {
+                way = &w;
+                break;
+            }
+        if (!way) return;
+        if (post) {
+            glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+            glViewport(0, 0, r.area_.width, r.area_.height);
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        if (way->trail) {
+            GLuint tp = g.trailProgram(post);
+            if (tp) {
+                glDepthMask(GL_FALSE);
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE, GL_ONE);
+                glUseProgram(tp);
+                glBindVertexArray(g.trailVao);
+                glBindBuffer(GL_ARRAY_BUFFER, g.unseenVbo);
+                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                                      reinterpret_cast<void*>(sizeof(InstanceData) + offsetof(TrailVertex, pos)));
+                glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                                      reinterpret_cast<void*>(sizeof(InstanceData) + offsetof(TrailVertex, color)));
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                // The trails' own buffer again, as the trails pass expects it.
+                glBindBuffer(GL_ARRAY_BUFFER, g.trailVbo);
+                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                                      reinterpret_cast<void*>(offsetof(TrailVertex, pos)));
+                glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                                      reinterpret_cast<void*>(offsetof(TrailVertex, color)));
+            }
+            g.trailDrawn[post] = true;
+        } else {
+            glEnable(GL_CULL_FACE);
+            if (way->transparent) {
+                glDepthMask(GL_FALSE);
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                glDepthMask(GL_TRUE);
+                glDisable(GL_BLEND);
+            }
+            // Any mesh of the kind will do: they share their layout.
+            const MeshGpu& m = way->edged ? g.meshes[size_t(MeshKind::Cube) * 2] : g.flatSphere;
+            current = 0;
+            InstanceBatch b{};
+            b.lit = way->lit;
+            if (GLuint mp = program(b, m)) {
+                glBindVertexArray(m.vao);
+                g.bindInstances(0, g.unseenVbo);
+                if (m.edge > 0) glUniform1f(glGetUniformLocation(mp, "uEdge"), m.edge);
+                glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, 1);
+            }
+            g.drawnWay[post][way->lit][way->edged][way->transparent] = true;
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(0);
     }
 
     SKY_PASS void bloom() {
@@ -657,10 +763,12 @@ void GlRenderer::draw(const RenderFrame& frame) {
         pass.opaque();
         pass.trails();
         pass.transparent();
-        if (post) pass.bloom();
     }
+    pass.warm();
+    if (post && !kept) pass.bloom();
     if (post) pass.composite();
     pass.ui();
+    impl_->firstFrameDrawn = true;
     kept_ = {post, viewProj, bg, area_.width, area_.height};
     std::swap(prepared_, previous_);
 }

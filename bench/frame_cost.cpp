@@ -7,6 +7,9 @@
 //   Autoplay/post:1|0   the endless game with the bot at the controls from its 10th
 //                       second on, fixed 1/60 s steps, drawn through the game's own
 //                       drawing step
+//   Busy/post:1|0       the busiest stretch of ordinary autoplay we found (seed 2 from
+//                       its 180th second: a boss wave, some 35 diamonds, cubes and
+//                       their debris), for what a heavy moment of real play costs
 //   Menu/post:1         the menu scene, which stands still between taps
 //   FirstFrame          a new skyshaft process to its first frame shown, warm
 //                       shader cache (median and best of 10 launches)
@@ -193,14 +196,14 @@ void BM_Heaviest(benchmark::State& st) {
 BENCHMARK(BM_Heaviest)->ArgName("post")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The game from its scene `scene`, undrawn until game time `from`, then drawn.
-void playScene(benchmark::State& st, int scene, double from, bool post, const std::string& name) {
+void playScene(benchmark::State& st, int scene, double from, bool post, const std::string& name, unsigned seed = 1) {
     Gl& g = gl();
     if (!g.renderer) return st.SkipWithError("no GL context");
     for (auto _ : st) {
         app::Options o;
         o.headless = true;  // records in memory; the window below is ours
         o.autoplay = scene == 1;
-        o.seed = 1;
+        o.seed = seed;
         o.data = std::string(SKY_SOURCE_DIR) + "/data";
         app::Session s(o);
         Engine& e = s.engine();
@@ -243,6 +246,12 @@ void BM_Autoplay(benchmark::State& st) {
     playScene(st, 1, 10, post, std::string("autoplay-") + (post ? "good" : "low"));
 }
 BENCHMARK(BM_Autoplay)->ArgName("post")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Busy(benchmark::State& st) {
+    const bool post = st.range(0) != 0;
+    playScene(st, 1, 180, post, std::string("busy-") + (post ? "good" : "low"), 2);
+}
+BENCHMARK(BM_Busy)->ArgName("post")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Menu(benchmark::State& st) { playScene(st, 0, 1, true, "menu-good"); }
 BENCHMARK(BM_Menu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,7 +7,7 @@
 set -eu
 build=${1:-build}
 frames=${2:-3}
-filter=${3:-Floor|Heaviest|Autoplay|Menu}
+filter=${3:-Floor|Heaviest|Autoplay|Busy|Menu}
 command -v valgrind >/dev/null || { echo "instructions: valgrind is not installed"; exit 0; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

@@ -1,6 +1,9 @@
 // Batching: few draws for many objects, opaque first, glass back to front.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "platform/render/frame_prep.h"
 #include "platform/render/view_math.h"
 
@@ -125,6 +128,53 @@ TEST(FramePrep, MeshesWhollyOutsideTheViewAreLeftOut) {
             prepareScene(f, p);
             EXPECT_EQ(p.instances.size(), 2u) << "without a view nothing is left out";
         }
+    }
+}
+
+// An unlit sphere is one flat colour: it is drawn as the disc of its outline,
+// turned to the camera. Each corner of that disc must lie on a line from the
+// camera that grazes the sphere, wherever the sphere stands in the view.
+TEST(FramePrep, BigUnlitSpheresAreDrawnAsTheDiscOfTheirOutline) {
+    const Vec3 centres[] = {{0, 0, 0}, {5, -9, 2}, {-3, 4, -12}};
+    const Vec3 camera{0, 0, -20};
+    for (Vec3 c : centres) {
+        SCOPED_TRACE(c.x);
+        DrawItem bubble = item(MeshKind::Sphere, c, 0.26f, 2.2f);
+        bubble.material.lit = false;
+        PreparedScene p;
+        prepareScene(frameOf({bubble}), p);
+        ASSERT_EQ(p.batches.size(), 1u);
+        EXPECT_TRUE(p.batches[0].disc);
+        const float* m = p.instances[0].model;
+        const Vec3 x{m[0], m[1], m[2]}, y{m[4], m[5], m[6]}, z{m[8], m[9], m[10]}, at{m[12], m[13], m[14]};
+        EXPECT_GT(dot(cross(x, y), z), 0.f) << "turned as the mesh's axes are, so its corners face the camera";
+        EXPECT_NEAR(dot(z.normalized(), (c - camera).normalized()), 1.f, 1e-5f) << "faces the camera";
+        for (int k = 0; k < 32; ++k) {
+            const float a = 2 * kPi * float(k) / 32;
+            const Vec3 corner = at + x * (0.5f * std::sin(a)) + y * (0.5f * std::cos(a));
+            const Vec3 ray = (corner - camera).normalized();
+            const Vec3 off = (c - camera) - ray * dot(c - camera, ray);
+            EXPECT_NEAR(off.length(), 1.1f, 1e-4f) << "corner " << k << " grazes the sphere";
+        }
+    }
+    // What keeps the sphere: light or borders to show, a bullet's coarse flat
+    // stand-in, an uneven scale (no round outline), a camera inside it.
+    struct Case { const char* what; bool lit; Vec3 scale; Vec3 centre; bool coarse; };
+    const Case kept[] = {
+        {"lit", true, {2.2f, 2.2f, 2.2f}, {0, 0, 0}, false},
+        {"bullet-sized", false, {0.26f, 0.26f, 0.26f}, {0, 0, 0}, true},
+        {"unevenly scaled", false, {2.2f, 1.1f, 2.2f}, {0, 0, 0}, false},
+        {"around the camera", false, {60, 60, 60}, {0, 0, 0}, false},
+    };
+    for (const Case& k : kept) {
+        SCOPED_TRACE(k.what);
+        DrawItem s{MeshKind::Sphere, Mat4::trs(k.centre, {}, k.scale), {{1, 1, 1, 0.5f}, k.lit, 0}};
+        PreparedScene p;
+        prepareScene(frameOf({s}), p);
+        ASSERT_EQ(p.batches.size(), 1u);
+        EXPECT_FALSE(p.batches[0].disc);
+        EXPECT_EQ(p.batches[0].coarse, k.coarse);
+        EXPECT_EQ(std::memcmp(p.instances[0].model, s.model.m, sizeof s.model.m), 0) << "the sphere's own place";
     }
 }
 

@@ -62,24 +62,15 @@ TEST(Meshes, EveryKindIsWellFormed) {
     }
 }
 
-TEST(Meshes, SmallSpheresAreCoarser) {
-    EXPECT_LT(buildMesh(MeshKind::Sphere, true).indices.size() * 4, buildMesh(MeshKind::Sphere, false).indices.size());
-    EXPECT_EQ(buildMesh(MeshKind::Cube, true).indices.size(), buildMesh(MeshKind::Cube, false).indices.size());
-}
-
-// The flat stand-in of small unlit spheres must cover exactly the pixels the
-// coarse sphere covers when seen along z, through the sphere's centre.
-TEST(Meshes, TheFlatSphereHasTheCoarseSpheresOutlineThroughItsCentre) {
-    MeshData flat = buildFlatSphere(), sphere = buildMesh(MeshKind::Sphere, true);
-    ASSERT_GE(flat.vertices.size(), 3u);
-    EXPECT_LT(flat.indices.size() * 4, sphere.indices.size()) << "far fewer triangles";
+// A flat stand-in for a round mesh: every triangle faces the camera (-z) and
+// together they tile the polygon of its corners, no gap and no pixel twice.
+void expectFlatTiling(const MeshData& flat) {
     for (size_t i = 0; i < flat.indices.size(); i += 3) {
         const Vec3 &a = flat.vertices[flat.indices[i]].pos, &b = flat.vertices[flat.indices[i + 1]].pos,
                    &c = flat.vertices[flat.indices[i + 2]].pos;
         EXPECT_LT(cross(b - a, c - a).z, 0.f) << "triangle " << i / 3 << " faces the camera";
     }
     const size_t n = flat.vertices.size();
-    // The triangles tile the polygon: no gap, no pixel covered twice.
     float tiles = 0, outline = 0;
     for (size_t i = 0; i < flat.indices.size(); i += 3) {
         const Vec3 &a = flat.vertices[flat.indices[i]].pos, &b = flat.vertices[flat.indices[i + 1]].pos,
@@ -92,8 +83,23 @@ TEST(Meshes, TheFlatSphereHasTheCoarseSpheresOutlineThroughItsCentre) {
     }
     EXPECT_EQ(flat.indices.size() / 3, n - 2);
     EXPECT_NEAR(tiles, outline, 1e-5f);
+    for (const MeshVertex& v : flat.vertices) EXPECT_EQ(v.pos.z, 0.f);
+}
+
+TEST(Meshes, SmallSpheresAreCoarser) {
+    EXPECT_LT(buildMesh(MeshKind::Sphere, true).indices.size() * 4, buildMesh(MeshKind::Sphere, false).indices.size());
+    EXPECT_EQ(buildMesh(MeshKind::Cube, true).indices.size(), buildMesh(MeshKind::Cube, false).indices.size());
+}
+
+// The flat stand-in of small unlit spheres must cover exactly the pixels the
+// coarse sphere covers when seen along z, through the sphere's centre.
+TEST(Meshes, TheFlatSphereHasTheCoarseSpheresOutlineThroughItsCentre) {
+    MeshData flat = buildFlatSphere(), sphere = buildMesh(MeshKind::Sphere, true);
+    ASSERT_GE(flat.vertices.size(), 3u);
+    EXPECT_LT(flat.indices.size() * 4, sphere.indices.size()) << "far fewer triangles";
+    expectFlatTiling(flat);
+    const size_t n = flat.vertices.size();
     for (const MeshVertex& v : flat.vertices) {
-        EXPECT_EQ(v.pos.z, 0.f);
         bool onSphere = false;
         for (const MeshVertex& s : sphere.vertices)
             onSphere |= std::abs(s.pos.x - v.pos.x) < 1e-5f && std::abs(s.pos.y - v.pos.y) < 1e-5f;
@@ -106,6 +112,20 @@ TEST(Meshes, TheFlatSphereHasTheCoarseSpheresOutlineThroughItsCentre) {
             float side = (b.x - a.x) * (s.pos.y - a.y) - (b.y - a.y) * (s.pos.x - a.x);
             EXPECT_LE(side, 1e-5f) << "sphere point (" << s.pos.x << ", " << s.pos.y << ") outside edge " << k;
         }
+    }
+}
+
+// The disc that big unlit spheres are drawn as: round at the sphere's radius,
+// rounder than its outline, and a small part of its triangles.
+TEST(Meshes, TheFacingDiscIsARoundFlatTilingOfFewTriangles) {
+    MeshData disc = buildFacingDisc(), sphere = buildMesh(MeshKind::Sphere, false);
+    ASSERT_GE(disc.vertices.size(), 28u);
+    EXPECT_LT(disc.indices.size() * 10, sphere.indices.size());
+    expectFlatTiling(disc);
+    for (const MeshVertex& v : disc.vertices) {
+        EXPECT_NEAR(std::hypot(v.pos.x, v.pos.y), 0.5f, 1e-5f);
+        EXPECT_EQ(v.normal.z, -1.f);
+        EXPECT_EQ(v.edge[0], 1.f) << "no borders";
     }
 }
 

@@ -31,10 +31,55 @@ bool drawnCoarse(const DrawItem& item) {
     return largest < kSmallSphere * kSmallSphere;
 }
 
+// An unlit sphere shows one flat colour all over, so all a picture has of it is
+// its outline: the disc where the cone from the camera touches it. That disc,
+// facing the camera, covers the sphere's very pixels with a tenth of its
+// triangles (a software rasteriser pays for each triangle, and again for every
+// 4x4 block each one touches). Only a sphere scaled alike on its three axes has
+// a round outline; the camera must stand outside it.
+bool drawnAsDisc(const DrawItem& item, Vec3 camera) {
+    if (item.mesh != MeshKind::Sphere || item.material.lit || drawnCoarse(item)) return false;
+    const float* m = item.model.m;
+    const float sx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2], sy = m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
+                sz = m[8] * m[8] + m[9] * m[9] + m[10] * m[10];
+    if (std::fabs(sx - sy) > 1e-3f * sx || std::fabs(sx - sz) > 1e-3f * sx) return false;
+    const float r = 0.5f * std::sqrt(sx);
+    const Vec3 toCentre = Vec3{m[12], m[13], m[14]} - camera;
+    return toCentre.sqrLength() > 1.0001f * r * r;
+}
+
+// The model matrix of that disc (the unit disc in the xy plane, seen from -z):
+// at the sphere's nearest point, as wide as the cone is there, its z axis along
+// the view. Its x, y and z turn as the mesh's do, so its corners keep their
+// winding toward the camera.
+Mat4 discFacing(const Mat4& sphere, Vec3 camera) {
+    const float* m = sphere.m;
+    const Vec3 centre{m[12], m[13], m[14]};
+    const float r = 0.5f * std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    const Vec3 view = centre - camera;
+    const float d = view.length();
+    const Vec3 n = view * (1 / d);
+    const float width = 2 * (d - r) * r / std::sqrt(d * d - r * r);
+    const Vec3 side = cross(std::fabs(n.x) < 0.9f ? Vec3{1, 0, 0} : Vec3{0, 1, 0}, n).normalized();
+    const Vec3 up = cross(n, side);
+    const Vec3 at = centre - n * r;
+    Mat4 out;
+    const float cols[4][3] = {{side.x * width, side.y * width, side.z * width},
+                              {up.x * width, up.y * width, up.z * width},
+                              {n.x, n.y, n.z},
+                              {at.x, at.y, at.z}};
+    for (int c = 0; c < 4; ++c) {
+        for (int k = 0; k < 3; ++k) out.m[c * 4 + k] = cols[c][k];
+        out.m[c * 4 + 3] = c == 3 ? 1.f : 0.f;
+    }
+    return out;
+}
+
 // Opaque batches are ordered by this: mesh kind, then its variant, then unlit
 // before lit.
-size_t meshSlot(const DrawItem& item) {
-    return (size_t(item.mesh) * 2 + (drawnCoarse(item) ? 1 : 0)) * 2 + (item.material.lit ? 1 : 0);
+size_t meshSlot(const DrawItem& item, bool disc) {
+    return ((size_t(item.mesh) * 2 + (drawnCoarse(item) ? 1 : 0)) * 2 + (disc ? 1 : 0)) * 2 +
+           (item.material.lit ? 1 : 0);
 }
 
 }  // namespace
@@ -88,7 +133,7 @@ void prepareScene(const RenderFrame& frame, PreparedScene& out, const Mat4* cull
         if (skipped(it)) continue;
         out.drawn[i] = 1;
         if (isTransparent(it)) ++transparentCount;
-        else near.push_back({uint32_t(meshSlot(it)), depthOf(it), i});
+        else near.push_back({uint32_t(meshSlot(it, drawnAsDisc(it, frame.camera.position))), depthOf(it), i});
     }
     std::sort(near.begin(), near.end(), [](const PreparedScene::Near& a, const PreparedScene::Near& b) {
         if (a.slot != b.slot) return a.slot < b.slot;
@@ -99,11 +144,13 @@ void prepareScene(const RenderFrame& frame, PreparedScene& out, const Mat4* cull
     out.instances.resize(opaqueCount + transparentCount);
     for (uint32_t k = 0; k < opaqueCount; ++k) {
         const PreparedScene::Near& n = near[k];
+        const size_t slot = n.slot;
+        const bool disc = (slot / 2) % 2 == 1;
         out.instances[k] = toInstance(items[n.index]);
-        if (k == 0 || near[k - 1].slot != n.slot) {
-            const size_t slot = n.slot;
-            out.batches.push_back({MeshKind(slot / 4), (slot / 2) % 2 == 1, slot % 2 == 1, false, k, 0});
-        }
+        if (disc) std::memcpy(out.instances[k].model, discFacing(items[n.index].model, frame.camera.position).m,
+                              sizeof(InstanceData::model));
+        if (k == 0 || near[k - 1].slot != n.slot)
+            out.batches.push_back({MeshKind(slot / 8), (slot / 4) % 2 == 1, disc, slot % 2 == 1, false, k, 0});
         ++out.batches.back().count;
     }
 
@@ -123,11 +170,15 @@ void prepareScene(const RenderFrame& frame, PreparedScene& out, const Mat4* cull
     for (const PreparedScene::Far& f : order) {
         const DrawItem& it = items[f.index];
         bool coarse = drawnCoarse(it);
+        const bool disc = drawnAsDisc(it, frame.camera.position);
         const bool lit = it.material.lit;
         if (out.batches.empty() || !out.batches.back().transparent || out.batches.back().mesh != it.mesh ||
-            out.batches.back().coarse != coarse || out.batches.back().lit != lit)
-            out.batches.push_back({it.mesh, coarse, lit, true, at, 0});
-        out.instances[at++] = toInstance(it);
+            out.batches.back().coarse != coarse || out.batches.back().disc != disc || out.batches.back().lit != lit)
+            out.batches.push_back({it.mesh, coarse, disc, lit, true, at, 0});
+        out.instances[at] = toInstance(it);
+        if (disc) std::memcpy(out.instances[at].model, discFacing(it.model, frame.camera.position).m,
+                              sizeof(InstanceData::model));
+        ++at;
         ++out.batches.back().count;
     }
 
@@ -141,7 +192,8 @@ bool sameDrawing(const PreparedScene& a, const PreparedScene& b) {
     if (a.batches.size() != b.batches.size()) return false;
     for (size_t i = 0; i < a.batches.size(); ++i) {
         const InstanceBatch &p = a.batches[i], &q = b.batches[i];
-        if (p.mesh != q.mesh || p.coarse != q.coarse || p.lit != q.lit || p.transparent != q.transparent ||
+        if (p.mesh != q.mesh || p.coarse != q.coarse || p.disc != q.disc || p.lit != q.lit ||
+            p.transparent != q.transparent ||
             p.first != q.first || p.count != q.count)
             return false;
     }

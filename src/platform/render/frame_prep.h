@@ -19,6 +19,9 @@ struct InstanceData {
 struct InstanceBatch {
     MeshKind mesh = MeshKind::Cube;
     bool coarse = false;  // drawn with the mesh's coarse variant (small spheres)
+    // Unlit spheres bigger than a bullet: drawn as the flat disc of their outline,
+    // turned to face the camera (their instances' model matrices place the disc).
+    bool disc = false;
     bool lit = true;      // its instances are lit (the renderer picks its shader by this)
     bool transparent = false;
     uint32_t first = 0, count = 0;  // range in PreparedScene::instances

@@ -277,6 +277,35 @@ MeshData buildFlatSphere() {
     return m;
 }
 
+MeshData buildFacingDisc() {
+    // As round as the fine sphere's outline and more (it shows 28 corners).
+    constexpr int kCorners = 32;
+    MeshData m;
+    const Vec3 n{0, 0, -1};
+    for (int k = 0; k < kCorners; ++k) {
+        float a = 2 * kPi * float(k) / float(kCorners);
+        m.vertices.push_back({{0.5f * std::sin(a), 0.5f * std::cos(a), 0}, n, {1, 1, 1, 1}});
+    }
+    // The largest triangle first, then the largest that fits under each of its
+    // sides, and so on out to the rim: few long edges between triangles, so few
+    // 4x4 blocks are shaded for two of them (a fan would shade the middle ones
+    // for every triangle). Corners in rising order turn toward -z, as in the
+    // flat sphere.
+    auto split = [&](auto& self, int a, int b) -> void {
+        if (b - a < 2) return;
+        const int mid = (a + b) / 2;
+        for (int i : {a, mid, b}) m.indices.push_back(uint16_t(i % kCorners));
+        self(self, a, mid);
+        self(self, mid, b);
+    };
+    const int third = kCorners / 3, twoThirds = 2 * kCorners / 3;
+    for (int i : {0, third, twoThirds}) m.indices.push_back(uint16_t(i));
+    split(split, 0, third);
+    split(split, third, twoThirds);
+    split(split, twoThirds, kCorners);
+    return m;
+}
+
 MeshData buildUnlitOctahedron() {
     MeshData m;
     const float r = 0.5f;

@@ -46,6 +46,10 @@ MeshData buildFlatSphere();
 // weights on every face it touches (the tips on x are the first corner, on y the
 // second, on z the third), and the borders come out as on the flat-faced one,
 // with a quarter of the vertices to transform.
+// A flat round disc of radius 0.5 facing -z, for unlit spheres drawn as their
+// outline turned to the camera.
+MeshData buildFacingDisc();
+
 MeshData buildUnlitOctahedron();
 
 // How strongly a mesh shows its face borders (0: not at all).

@@ -120,7 +120,7 @@ struct GlRenderer::Impl {
     GLuint quarterProg = 0, downProg = 0, blurProg = 0, blurWideProg = 0, blurAddProg = 0, combineProg = 0,
            compositeProg = 0;
     std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
-    MeshGpu flatSphere, unlitOctahedron;
+    MeshGpu flatSphere, unlitOctahedron, facingDisc;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     // One instance and one ribbon triangle that shrink to a single point, for
@@ -159,6 +159,7 @@ struct GlRenderer::Impl {
         for (auto& m : meshes) freeMesh(m);
         freeMesh(flatSphere);
         freeMesh(unlitOctahedron);
+        freeMesh(facingDisc);
         GLuint bufs[] = {instanceVbo, trailVbo, unseenVbo};
         glDeleteBuffers(3, bufs);
         GLuint vaos[] = {trailVao, emptyVao};
@@ -240,6 +241,7 @@ struct GlRenderer::Impl {
             upload(buildMesh(MeshKind(k / 2), k % 2 == 1), meshEdgeStrength(MeshKind(k / 2)), meshes[k]);
         upload(buildFlatSphere(), 0, flatSphere);
         upload(buildUnlitOctahedron(), meshEdgeStrength(MeshKind::Octahedron), unlitOctahedron);
+        upload(buildFacingDisc(), 0, facingDisc);
         glBindVertexArray(0);
     }
 
@@ -279,6 +281,7 @@ struct GlRenderer::Impl {
     }
 
     const MeshGpu& meshFor(const InstanceBatch& b) const {
+        if (b.disc) return facingDisc;
         if (b.mesh == MeshKind::Sphere && b.coarse && !b.lit) return flatSphere;
         if (b.mesh == MeshKind::Octahedron && !b.lit) return unlitOctahedron;
         return meshes[size_t(b.mesh) * 2 + (b.coarse ? 1 : 0)];

@@ -37,8 +37,8 @@ bool drawnCoarse(const DrawItem& item) {
 // triangles (a software rasteriser pays for each triangle, and again for every
 // 4x4 block each one touches). Only a sphere scaled alike on its three axes has
 // a round outline; the camera must stand outside it.
-bool drawnAsDisc(const DrawItem& item, Vec3 camera) {
-    if (item.mesh != MeshKind::Sphere || item.material.lit || drawnCoarse(item)) return false;
+bool drawnAsDisc(const DrawItem& item, bool coarse, Vec3 camera) {
+    if (item.mesh != MeshKind::Sphere || item.material.lit || coarse) return false;
     const float* m = item.model.m;
     const float sx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2], sy = m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
                 sz = m[8] * m[8] + m[9] * m[9] + m[10] * m[10];
@@ -77,8 +77,8 @@ Mat4 discFacing(const Mat4& sphere, Vec3 camera) {
 
 // Opaque batches are ordered by this: mesh kind, then its variant, then unlit
 // before lit.
-size_t meshSlot(const DrawItem& item, bool disc) {
-    return ((size_t(item.mesh) * 2 + (drawnCoarse(item) ? 1 : 0)) * 2 + (disc ? 1 : 0)) * 2 +
+size_t meshSlot(const DrawItem& item, bool coarse, bool disc) {
+    return ((size_t(item.mesh) * 2 + (coarse ? 1 : 0)) * 2 + (disc ? 1 : 0)) * 2 +
            (item.material.lit ? 1 : 0);
 }
 
@@ -133,7 +133,11 @@ void prepareScene(const RenderFrame& frame, PreparedScene& out, const Mat4* cull
         if (skipped(it)) continue;
         out.drawn[i] = 1;
         if (isTransparent(it)) ++transparentCount;
-        else near.push_back({uint32_t(meshSlot(it, drawnAsDisc(it, frame.camera.position))), depthOf(it), i});
+        else {
+            const bool coarse = drawnCoarse(it);
+            const bool disc = drawnAsDisc(it, coarse, frame.camera.position);
+            near.push_back({uint32_t(meshSlot(it, coarse, disc)), depthOf(it), i});
+        }
     }
     std::sort(near.begin(), near.end(), [](const PreparedScene::Near& a, const PreparedScene::Near& b) {
         if (a.slot != b.slot) return a.slot < b.slot;
@@ -170,7 +174,7 @@ void prepareScene(const RenderFrame& frame, PreparedScene& out, const Mat4* cull
     for (const PreparedScene::Far& f : order) {
         const DrawItem& it = items[f.index];
         bool coarse = drawnCoarse(it);
-        const bool disc = drawnAsDisc(it, frame.camera.position);
+        const bool disc = drawnAsDisc(it, coarse, frame.camera.position);
         const bool lit = it.material.lit;
         if (out.batches.empty() || !out.batches.back().transparent || out.batches.back().mesh != it.mesh ||
             out.batches.back().coarse != coarse || out.batches.back().disc != disc || out.batches.back().lit != lit)

@@ -605,12 +605,14 @@ struct GlRenderer::Pass {
         Impl& g = *r.impl_;
         if (!g.firstFrameDrawn) return;
         // Most used first: opaque neon meshes, flat bullets and diamonds, then
-        // what fades (debris, the shield), the trails, and lit smooth meshes.
+        // what fades (debris, the shield, the ship's pieces) and the trails. Lit
+        // smooth meshes are left to their first use: the game has none, and each
+        // build kept costs the driver memory.
         struct Way { bool lit, edged, transparent, trail; };
         static constexpr Way kWays[] = {
-            {true, true, false, false},  {false, true, false, false}, {false, false, false, false},
-            {true, true, true, false},   {false, false, true, false}, {false, true, true, false},
-            {false, false, false, true}, {true, false, false, false}, {true, false, true, false},
+            {true, true, false, false}, {false, true, false, false}, {false, false, false, false},
+            {true, true, true, false},  {false, false, true, false}, {false, true, true, false},
+            {false, false, false, true},
         };
         const Way* way = nullptr;
         for (const Way& w : kWays)

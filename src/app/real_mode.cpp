@@ -147,6 +147,7 @@ struct WindowedRun {
     sdl::EventPump pump;
     input::Input* input = nullptr;
     Clock::time_point last;
+    bool settled = false;
 
     ~WindowedRun() {
         s.reset();
@@ -199,6 +200,11 @@ struct WindowedRun {
         last = now;
         if (!s->step(dt)) return {.more = false};
         d.window->swap();
+        if (!settled) {
+            // The start's workers are done with the first frame shown.
+            settleHeaps();
+            settled = true;
+        }
         return {.more = true, .idle = we.minimized};
     }
 };

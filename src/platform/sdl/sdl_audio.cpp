@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/audio/sound_book.h"
+#include "platform/core/background.h"
 
 namespace sky::sdl {
 
@@ -119,6 +120,8 @@ void SdlAudio::synthesize(audio::SoundBook book) {
     SDL_LockAudioDevice(device_);
     mixer_->finishLoading();
     SDL_UnlockAudioDevice(device_);
+    // The last of the start's work: what the recipes' buffers took goes back.
+    settleHeaps();
 }
 
 SdlAudio::~SdlAudio() {

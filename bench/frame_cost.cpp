@@ -136,23 +136,26 @@ void report(benchmark::State& st, double seconds, int frames) {
 
 // First, so that every case after it is held against it.
 void BM_Floor(benchmark::State& st) {
-    Gl& g = gl();
-    if (!g.renderer) return st.SkipWithError("no GL context");
+    // A window of its own, with the depth buffer a plain program draws into; the
+    // game's cases open theirs after it has closed.
+    std::unique_ptr<sdl::GlWindow> window = bench::openPlainGlWindow();
+    if (!window) return st.SkipWithError("no GL context");
     const bench::FloorCubes cubes;
-    const ScreenSize size = g.renderer->windowSize();
+    int width = 0, height = 0;
+    window->drawableSize(width, height);
     for (auto _ : st) {
         for (int i = 0; i < 20; ++i) {  // warm
-            cubes.draw(size.width, size.height, float(i) / 60);
-            g.window->swap();
+            cubes.draw(width, height, float(i) / 60);
+            window->swap();
         }
-        g.renderer->finish();
+        glFinish();
         Measured m("floor");
         auto t0 = Clock::now();
         for (int i = 0; i < g_frames; ++i) {
-            cubes.draw(size.width, size.height, float(i) / 60);
-            g.window->swap();
+            cubes.draw(width, height, float(i) / 60);
+            window->swap();
         }
-        g.renderer->finish();
+        glFinish();
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         report(st, seconds, g_frames);
         g_floorMs = seconds * 1e3 / g_frames;

@@ -18,10 +18,14 @@ struct Gl {
     std::unique_ptr<render::GlRenderer> renderer;
 };
 
-inline Gl openOffscreenGl() {
-    Gl out;
+inline void useSoftwareGl() {
     if (!std::getenv("SDL_VIDEODRIVER")) sdl::useOffscreenSoftwareGl();
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+}
+
+inline Gl openOffscreenGl() {
+    Gl out;
+    useSoftwareGl();
     std::string error;
     out.window = sdl::GlWindow::open({.vsync = false, .hidden = true}, error);
     if (!out.window) return out;
@@ -32,6 +36,14 @@ inline Gl openOffscreenGl() {
     out.window->drawableSize(w, h);
     if (out.renderer) out.renderer->setWindowSize(w, h);
     return out;
+}
+
+// A window of the same kind for plain GL that draws into it with a depth
+// buffer, as an ordinary program does; its context is current until it closes.
+inline std::unique_ptr<sdl::GlWindow> openPlainGlWindow() {
+    useSoftwareGl();
+    std::string error;
+    return sdl::GlWindow::open({.vsync = false, .hidden = true, .depth = true}, error);
 }
 
 }  // namespace sky::bench

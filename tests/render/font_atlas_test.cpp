@@ -2,6 +2,8 @@
 // distance convention the text shader reads, and fonts that cannot be loaded.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -143,6 +145,25 @@ TEST(GlyphAtlas, FontsFreeTypeCannotLoadAreRefusedNamingTheFile) {
     std::string error;
     EXPECT_EQ(GlyphAtlas::open("/no/such/font.ttf", error), nullptr);
     EXPECT_NE(error.find("/no/such/font.ttf"), std::string::npos) << error;
+
+    // Not a file to map: refused before FreeType sees it, a FIFO without
+    // waiting for a writer, and a huge file without reading it.
+    namespace fs = std::filesystem;
+    const std::string dir = ::testing::TempDir() + "font_dir.ttf", fifo = ::testing::TempDir() + "font_fifo.ttf";
+    fs::create_directories(dir);
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = writeTemp("huge.ttf", real);
+    fs::resize_file(huge, (64u << 20) + 1);  // sparse: no disk
+    const std::pair<std::string, const char*> refused[] = {
+        {dir, "is not a regular file"}, {fifo, "is not a regular file"}, {huge, "is larger than"}};
+    for (const auto& [path, why] : refused) {
+        error.clear();
+        EXPECT_EQ(GlyphAtlas::open(path, error), nullptr) << path;
+        EXPECT_NE(error.find("'" + path + "' " + why), std::string::npos) << error;
+    }
+    fs::remove(fifo);
+    fs::remove(huge);
 }
 
 // Damage past the header: FreeType either refuses the file or loads what it can;

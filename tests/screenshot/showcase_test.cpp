@@ -129,7 +129,8 @@ TEST_F(ShowcaseTest, LowGraphicsDrawsStraightAndDiffersFromGood) {
 }
 // A scene that stands still (the menu) is shown again from the kept targets
 // instead of drawn and bloomed anew; any change to it, or to the text over it,
-// shows at once, and low graphics, which keeps no targets, always draws.
+// shows at once. Low graphics keeps its scene the same way, and a change of
+// setting draws anew.
 TEST_F(ShowcaseTest, AStillSceneIsShownAgainAndAnyChangeIsDrawn) {
     RenderFrame f = makeShowcaseFrame({.bullets = 200}, true);
     Image first = draw(f, "still_1.png");
@@ -165,9 +166,15 @@ TEST_F(ShowcaseTest, AStillSceneIsShownAgainAndAnyChangeIsDrawn) {
     }
 
     RenderFrame low = makeShowcaseFrame({.bullets = 200}, false);
-    draw(low, "still_low.png");
-    draw(low, "still_low.png");
-    EXPECT_FALSE(renderer_->lastStats().sceneKept);
+    Image lowFirst = draw(low, "still_low.png");
+    EXPECT_FALSE(renderer_->lastStats().sceneKept) << "from good to low";
+    Image lowAgain = draw(low, "still_low.png");
+    EXPECT_TRUE(renderer_->lastStats().sceneKept);
+    EXPECT_EQ(lowAgain.px, lowFirst.px);
+    EXPECT_NE(lowFirst.px, first.px);
+    Image goodAgain = draw(f, "still_1.png");
+    EXPECT_FALSE(renderer_->lastStats().sceneKept) << "from low to good";
+    EXPECT_EQ(goodAgain.px, first.px);
 }
 
 // A radial fill drains clockwise from the top: a quarter shows only the top right

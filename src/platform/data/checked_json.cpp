@@ -4,6 +4,7 @@
 #include "platform/data/checked_json.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,40 @@ bool readFileLimited(const std::filesystem::path& file, size_t maxBytes, std::st
         }
     }
     ::close(fd);
+    return true;
+}
+
+MappedFile::~MappedFile() {
+    if (data_) ::munmap(data_, size_);
+}
+
+bool MappedFile::open(const std::filesystem::path& file, size_t maxBytes, std::string& error) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot be read: " + errnoText(errno);
+        return false;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "is not a regular file";
+        return false;
+    }
+    if (size_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        error = "is larger than " + std::to_string(maxBytes) + " bytes";
+        return false;
+    }
+    void* at = st.st_size > 0 ? ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+    const int err = errno;
+    ::close(fd);
+    if (at == MAP_FAILED) {
+        error = "cannot be read: " + errnoText(err);
+        return false;
+    }
+    if (data_) ::munmap(data_, size_);
+    data_ = at;
+    size_ = at ? size_t(st.st_size) : 0;
     return true;
 }
 

@@ -20,6 +20,25 @@ namespace sky::data {
 // unreadable or too large; no more than `maxBytes` + 1 bytes are ever read.
 bool readFileLimited(const std::filesystem::path& file, size_t maxBytes, std::string& text, std::string& error);
 
+// A regular file of at most `maxBytes` mapped read-only, refused as
+// readFileLimited refuses one. For large files read here and there for as long
+// as the game runs (the font): only the pages read take memory.
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    bool open(const std::filesystem::path& file, size_t maxBytes, std::string& error);
+    const unsigned char* data() const { return static_cast<const unsigned char*>(data_); }
+    size_t size() const { return size_; }
+
+private:
+    void* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 // "" when `text` is one JSON value nested at most `maxDepth` arrays and objects
 // deep, with no object naming a key twice. Otherwise one line saying what and
 // where: "not valid JSON at line L, column C: ...", "nested deeper than N levels

@@ -15,6 +15,10 @@ struct WindowOptions {
     bool resizable = true;
     bool vsync = true;
     bool hidden = false;            // tests and benchmarks need no visible window
+    // The game draws its scene into targets of its own and never reads the
+    // window's depth: a depth buffer there would only take memory and make the
+    // UI drawn over the picture dearer. A program drawing into the window asks.
+    bool depth = false;
 };
 
 class GlWindow {

@@ -139,7 +139,7 @@ std::string ftError(FT_Error e) {
 
 struct GlyphAtlas::Impl {
     std::string path;
-    std::string bytes;  // FreeType reads the face from here for as long as it lives
+    data::MappedFile file;  // FreeType reads the face from here for as long as it lives
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     float scale = 0;  // font units to bake pixels
@@ -246,7 +246,7 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::open(const std::string& path, std::strin
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     std::string why;
-    if (!data::readFileLimited(path, kMaxFontBytes, impl->bytes, why)) {
+    if (!impl->file.open(path, kMaxFontBytes, why)) {
         error = "font file '" + path + "' " + why;
         return nullptr;
     }
@@ -254,8 +254,7 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::open(const std::string& path, std::strin
         error = "FreeType cannot start (" + ftError(e) + ")";
         return nullptr;
     }
-    if (FT_Error e = FT_New_Memory_Face(impl->library, reinterpret_cast<const FT_Byte*>(impl->bytes.data()),
-                                        FT_Long(impl->bytes.size()), 0, &impl->face)) {
+    if (FT_Error e = FT_New_Memory_Face(impl->library, impl->file.data(), FT_Long(impl->file.size()), 0, &impl->face)) {
         impl->face = nullptr;
         error = "font file '" + path + "' cannot be loaded (" + ftError(e) + ")";
         return nullptr;

@@ -129,9 +129,10 @@ struct GlRenderer::Impl {
     bool haveFont = false;
     GLuint emptyVao = 0;
 
-    // Post-processing targets, sized to the play area: the scene and its glow, the
-    // glow's blurred quarter and eighth, and at half size the glow summed and
-    // rolled off with the scene.
+    // Targets sized to the play area: the scene (drawn here at either graphics
+    // setting, so the window needs no depth buffer of its own), and with
+    // post-processing its glow, the glow's blurred quarter and eighth, and at half
+    // size the glow summed and rolled off with the scene.
     GLuint sceneFbo = 0, sceneColor = 0, sceneGlow = 0, sceneDepth = 0;
     int postW = 0, postH = 0;
     Target quarter, quarterTmp, quarterBlur, eighth, eighthTmp, rolled;
@@ -170,8 +171,10 @@ struct GlRenderer::Impl {
         postW = postH = 0;
     }
 
-    void ensurePost(int w, int h) {
-        if (w == postW && h == postH && sceneFbo) return;
+    // The scene's targets at `w` x `h`, with the glow's when `glow`; a target kept
+    // from the other setting stays until the size changes.
+    void ensureScene(int w, int h, bool glow) {
+        if (w == postW && h == postH && sceneFbo && (sceneGlow || !glow)) return;
         freePost();
         postW = w;
         postH = h;
@@ -180,17 +183,19 @@ struct GlRenderer::Impl {
         // the roll-off pass at one pixel of four): no bilinear weights to work out.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        sceneGlow = makeTexture(w, h);
+        if (glow) sceneGlow = makeTexture(w, h);
         glGenRenderbuffers(1, &sceneDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
         glGenFramebuffers(1, &sceneFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, sceneGlow, 0);
+        if (glow) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, sceneGlow, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-        const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-        glDrawBuffers(2, both);
+        if (!glow) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
         makeTarget(quarter, w / 4, h / 4);
         makeTarget(quarterTmp, w / 4, h / 4);
         makeTarget(quarterBlur, w / 4, h / 4);
@@ -459,28 +464,26 @@ struct GlRenderer::Pass {
         Impl& g = *r.impl_;
         const PlayArea& area = r.area_;
         // The whole window first: what lies outside the play area shows the background.
-        // With post-processing the final pass covers the play area and nothing
-        // reads the window's depth, so a window the play area fills is not cleared.
+        // The final pass covers the play area, so a window it fills is not cleared.
         const Color& bg = frame.camera.background;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, r.windowW_, r.windowH_);
         glClearColor(bg.r, bg.g, bg.b, 1);
-        glDepthMask(GL_TRUE);
-        glClearDepthf(1);
         const bool filled = area.x == 0 && area.y == 0 && area.width == r.windowW_ && area.height == r.windowH_;
-        if (!post) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        else if (!filled) glClear(GL_COLOR_BUFFER_BIT);
-        if (post && !kept) {
-            g.ensurePost(area.width, area.height);
+        if (!filled) glClear(GL_COLOR_BUFFER_BIT);
+        if (!kept) {
+            g.ensureScene(area.width, area.height, post);
             glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+            const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, post ? GLenum(GL_COLOR_ATTACHMENT1) : GLenum(GL_NONE)};
+            glDrawBuffers(g.sceneGlow ? 2 : 1, buffers);
             glViewport(0, 0, area.width, area.height);
+            glDepthMask(GL_TRUE);
+            glClearDepthf(1);
             const float bgc[] = {bg.r, bg.g, bg.b, 1}, none[] = {0, 0, 0, 0};
             glClearBufferfv(GL_COLOR, 0, bgc);
-            glClearBufferfv(GL_COLOR, 1, none);
+            if (post) glClearBufferfv(GL_COLOR, 1, none);
             glClear(GL_DEPTH_BUFFER_BIT);
-        } else if (!post) {
-            glViewport(area.x, area.y, area.width, area.height);
         }
         done(0);
     }
@@ -604,6 +607,18 @@ struct GlRenderer::Pass {
     SKY_PASS void composite() {
         Impl& g = *r.impl_;
         const PlayArea& area = r.area_;
+        if (!post) {
+            // Low graphics shows the scene as drawn.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
+            glReadBuffer(GL_COLOR_ATTACHMENT0);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, area.width, area.height, area.x, area.y, area.x + area.width,
+                              area.y + area.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(area.x, area.y, area.width, area.height);
+            done(5);
+            return;
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(area.x, area.y, area.width, area.height);
         GLuint cp = g.compositeProg;
@@ -643,10 +658,10 @@ void GlRenderer::draw(const RenderFrame& frame) {
     const bool post = frame.camera.postProcessing;
     const Mat4 viewProj = projectionMatrix(frame.camera, screen()) * viewMatrix(frame.camera);
     prepareScene(frame, prepared_, &viewProj);
-    // A scene that stands still (a menu) is not drawn and bloomed again: with
-    // post-processing its picture and glow are still in their targets.
+    // A scene that stands still (a menu) is not drawn and bloomed again: its
+    // picture (and glow) are still in their targets.
     const Color& bg = frame.camera.background;
-    const bool kept = post && kept_.valid && kept_.width == area_.width && kept_.height == area_.height &&
+    const bool kept = kept_.valid && kept_.post == post && kept_.width == area_.width && kept_.height == area_.height &&
                       std::memcmp(kept_.viewProj.m, viewProj.m, sizeof viewProj.m) == 0 && kept_.background.r == bg.r &&
                       kept_.background.g == bg.g && kept_.background.b == bg.b && sameDrawing(prepared_, previous_);
     stats_.sceneKept = kept;
@@ -659,9 +674,9 @@ void GlRenderer::draw(const RenderFrame& frame) {
         pass.transparent();
         if (post) pass.bloom();
     }
-    if (post) pass.composite();
+    pass.composite();
     pass.ui();
-    kept_ = {post, viewProj, bg, area_.width, area_.height};
+    kept_ = {true, post, viewProj, bg, area_.width, area_.height};
     std::swap(prepared_, previous_);
 }
 

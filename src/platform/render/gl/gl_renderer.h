@@ -74,6 +74,7 @@ private:
     // What the kept scene targets hold, to tell whether a frame's scene is the same.
     struct SceneKey {
         bool valid = false;
+        bool post = false;
         Mat4 viewProj;
         Color background;
         int width = 0, height = 0;

@@ -288,15 +288,6 @@ int UiPass::draw(const std::vector<UiItem>& items, const FontAtlas& font, unsign
             start = i;
             continue;
         }
-        const int v = variant(vertices_[start]);
-        if (!drawn_[v]) {
-            // A build's first draw has the driver build its pixel routines, which
-            // on a software rasteriser takes as long as drawing a whole frame: the
-            // rasteriser starts on what is already submitted (the picture under
-            // the UI) meanwhile, rather than after.
-            glFlush();
-            drawn_[v] = true;
-        }
         glUseProgram(prog);
         glUniform2f(glGetUniformLocation(prog, "uScreen"), float(area.width), float(area.height));
         glDrawArrays(GL_TRIANGLES, GLint(start), GLsizei(i - start));

@@ -45,7 +45,6 @@ private:
     unsigned program(int variant);  // 0 when the driver refused it
     unsigned progs_[kVariants] = {}, vao_ = 0, vbo_ = 0, spriteTex_ = 0;
     bool refused_[kVariants] = {};
-    bool drawn_[kVariants] = {};
     int calls_ = 0;
     size_t capacity_ = 0;
     std::vector<Vertex> vertices_;

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "app/extensions.h"
@@ -104,8 +106,9 @@ Prepared prepare(const Options& o, bool aside) {
     return p;
 }
 
-// The window and its renderer, or a one-line reason on stderr.
-bool openWindow(const Options& o, bool hidden, Display& d) {
+// The window and its renderer, or a one-line reason on stderr. `windowUp` runs
+// as soon as the window is there, before the renderer comes up.
+bool openWindow(const Options& o, bool hidden, Display& d, const std::function<void()>& windowUp = {}) {
     // The icons bake on a worker while the window and its GL context come up.
     render::prepareSpriteAtlas();
     std::string error;
@@ -114,6 +117,7 @@ bool openWindow(const Options& o, bool hidden, Display& d) {
         std::cerr << "skyshaft: " << error << "; use --headless to run without a window\n";
         return false;
     }
+    if (windowUp) windowUp();
     d.renderer = render::GlRenderer::create(error);
     if (!d.renderer) {
         std::cerr << "skyshaft: " << error << "\n";
@@ -147,18 +151,19 @@ struct WindowedRun {
     sdl::EventPump pump;
     input::Input* input = nullptr;
     Clock::time_point last;
+    bool settled = false;
 
     ~WindowedRun() {
         s.reset();
         g_screenshots = nullptr;
     }
 
-    void start(const Options& o, Prepared& p) {
+    void start(const Options& o, Prepared& p, sdl::AudioDevice device) {
         if (p.sessionError) std::rethrow_exception(p.sessionError);
         s = std::move(p.session);
         Engine& e = s->engine();
         // The window's services: its sound device, its drawing and its touches.
-        e.install(sdl::openAudioOrSilence(std::move(p.sounds)));
+        e.install(sdl::openAudioOrSilence(std::move(p.sounds), std::move(device)));
         s->loadScript();
         g_screenshots = &shots;
         render::RenderSystem& drawing = e.install(std::make_unique<render::RenderSystem>(*d.renderer));
@@ -199,6 +204,11 @@ struct WindowedRun {
         last = now;
         if (!s->step(dt)) return {.more = false};
         d.window->swap();
+        if (!settled) {
+            // The start's workers are done with the first frame shown.
+            settleHeaps();
+            settled = true;
+        }
         return {.more = true, .idle = we.minimized};
     }
 };
@@ -206,11 +216,15 @@ struct WindowedRun {
 int runWindowed(const Options& o) {
     auto run = std::make_shared<WindowedRun>();
     Background<Prepared> ahead([o](bool aside) { return prepare(o, aside); }, true);
-    if (!openWindow(o, false, run->d)) return 1;
+    // The sound device opens while the renderer comes up: SDL's audio wants its
+    // video up first, and asking a sound server for a device takes a while. It
+    // stays silent until the game starts it; its error, if any, is said then.
+    std::optional<Background<sdl::AudioDevice>> device;
+    if (!openWindow(o, false, run->d, [&] { device.emplace([](bool) { return sdl::openAudioDevice(); }); })) return 1;
     try {
         Prepared p = ahead.take();
         if (!useFont(run->d, std::move(p.glyphs), p.fontError)) return 1;
-        run->start(o, p);
+        run->start(o, p, device->take());
         sdl::FrameLoop loop;
         loop.frame = [run] { return run->frame(); };
         loop.end = [run] { run->s->finish(); };

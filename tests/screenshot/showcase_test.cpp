@@ -203,6 +203,31 @@ TEST_F(ShowcaseTest, ARadialFillShowsOnlyItsSweep) {
     }
 }
 
+// A fill from the left (a health bar's, a slider's) shows its item up to the cut
+// and nothing past it, the cut sharp to a pixel, for a rounded rect and an icon.
+TEST_F(ShowcaseTest, AFillFromTheLeftShowsTheItemUpToItsCut) {
+    struct Case { const char* what; UiItem::Kind kind; float fill; };
+    for (const Case& c : {Case{"rect", UiItem::Kind::Rect, 0.3f}, Case{"icon", UiItem::Kind::Sprite, 0.3f},
+                          Case{"rect", UiItem::Kind::Rect, 0.65f}, Case{"icon", UiItem::Kind::Sprite, 0.65f}}) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.fill));
+        RenderFrame f;
+        const PlayArea a = renderer_->playArea();
+        UiItem it;
+        it.kind = c.kind;
+        it.sprite = spriteIndex("circle");
+        it.x = float(a.width) / 2 - 100, it.y = float(a.height) / 2 - 100, it.w = 200, it.h = 200;
+        it.radius = 20;
+        it.fill = c.fill;
+        f.ui.push_back(it);
+        Image img = draw(f, std::string("fill_") + c.what + ".png");
+        const int cut = int(it.x + it.w * c.fill), cy = a.height / 2;
+        EXPECT_GT(img.luma(cut - 2, cy), 200) << "just inside the cut";
+        EXPECT_GT(img.luma(cut - 15, cy), 200);
+        EXPECT_LT(img.luma(cut + 1, cy), 30) << "just past the cut";
+        EXPECT_LT(img.luma(cut + 40, cy), 30);
+    }
+}
+
 // A window that is not 9:16 keeps the play area whole and centred, the camera's
 // background colour filling the rest.
 TEST(WindowShape, PlayAreaIsCentredAndTheMarginsShowTheBackground) {

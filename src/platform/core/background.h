@@ -18,6 +18,11 @@ namespace sky {
 // compete for a core; nothing where it cannot be asked.
 void yieldToOtherThreads();
 
+// To be called once the start is over and its workers are done: what they freed
+// goes back to the system, and threads made from then on share the heaps that
+// are there (glibc only; nothing elsewhere).
+void settleHeaps();
+
 template <class T>
 class Background {
 public:

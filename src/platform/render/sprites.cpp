@@ -86,6 +86,9 @@ float slash(P p) { return segment(p, {-0.72f, -0.72f}, {0.72f, 0.72f}, 0.085f); 
 struct Shape {
     const char* name;
     std::function<float(P)> d;
+    // How much the distance may change over a unit of the cell's space: 1 for a
+    // true distance and for unions, cut-outs and turns of true distances.
+    float slope = 1;
 };
 
 const std::vector<Shape>& shapes() {
@@ -153,7 +156,8 @@ const std::vector<Shape>& shapes() {
          [](P p) {
              float a = std::fabs(p.x) + std::fabs(p.y) * 0.2f, b = std::fabs(p.y) + std::fabs(p.x) * 0.2f;
              return std::min(a, b) - 0.16f + std::max(0.f, len(p) - 0.9f);
-         }},
+         },
+         2.1f},  // the arms' slanted sides (1.02) plus the fade past the rim (1)
     };
     return list;
 }
@@ -174,14 +178,36 @@ SpriteAtlas build() {
     // Cell pixels to shape space: the shape's -1..1 spans the cell less a margin
     // wide enough for the falloff.
     const float unitPx = (kCell * 0.5f) - kSpread;
+    auto at = [&](float x, float y) { return P{(x - kCell * 0.5f) / unitPx, (kCell * 0.5f - y) / unitPx}; };
+    // Most of a cell lies farther from the outline than the falloff reaches, where
+    // every pixel is 0 or 255. A block of pixels whose centre is farther than the
+    // falloff plus what the distance can change out to the block's corner pixels
+    // is filled whole; only blocks near the outline are sampled pixel by pixel,
+    // which spares the start-up worker about half the samples, with the same atlas.
+    constexpr int kBlock = 4;
+    const float reach = 0.5f * float(kBlock - 1) * std::sqrt(2.f);  // block centre to a corner pixel's centre
     for (size_t i = 0; i < list.size(); ++i) {
-        int cx = int(i) % a.columns, cy = int(i) / a.columns;
-        for (int y = 0; y < kCell; ++y)
-            for (int x = 0; x < kCell; ++x) {
-                P p{(float(x) + 0.5f - kCell * 0.5f) / unitPx, (kCell * 0.5f - float(y) - 0.5f) / unitPx};
-                float dPx = list[i].d(p) * unitPx;
-                float v = std::clamp(0.5f - dPx / (2 * kSpread), 0.f, 1.f);
-                a.pixels[size_t(cy * kCell + y) * size_t(a.width) + size_t(cx * kCell + x)] = uint8_t(std::lround(v * 255));
+        const Shape& shape = list[i];
+        const float margin = kSpread + shape.slope * reach + 0.5f;  // half a pixel for rounding
+        const int cx = int(i) % a.columns, cy = int(i) / a.columns;
+        auto pixel = [&](int x, int y) -> uint8_t& {
+            return a.pixels[size_t(cy * kCell + y) * size_t(a.width) + size_t(cx * kCell + x)];
+        };
+        for (int by = 0; by < kCell; by += kBlock)
+            for (int bx = 0; bx < kCell; bx += kBlock) {
+                const float centre = shape.d(at(float(bx) + kBlock * 0.5f, float(by) + kBlock * 0.5f)) * unitPx;
+                if (std::fabs(centre) > margin) {
+                    const uint8_t v = centre < 0 ? 255 : 0;
+                    for (int y = by; y < by + kBlock; ++y)
+                        for (int x = bx; x < bx + kBlock; ++x) pixel(x, y) = v;
+                    continue;
+                }
+                for (int y = by; y < by + kBlock; ++y)
+                    for (int x = bx; x < bx + kBlock; ++x) {
+                        float dPx = shape.d(at(float(x) + 0.5f, float(y) + 0.5f)) * unitPx;
+                        float v = std::clamp(0.5f - dPx / (2 * kSpread), 0.f, 1.f);
+                        pixel(x, y) = uint8_t(std::lround(v * 255));
+                    }
             }
     }
     return a;

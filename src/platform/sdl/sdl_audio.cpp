@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/audio/sound_book.h"
+#include "platform/core/background.h"
 
 namespace sky::sdl {
 
@@ -61,7 +62,7 @@ bool initAudio(std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::string& error) {
+std::unique_ptr<SdlAudio> SdlAudio::openDevice(std::string& error) {
     if (!initAudio(error)) return nullptr;
     std::unique_ptr<SdlAudio> out(new SdlAudio);
     SDL_AudioSpec want{}, have{};
@@ -77,21 +78,31 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::stri
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    out->rate_ = have.freq;
+    return out;
+}
+
+void SdlAudio::start(const audio::SoundBook& book) {
     // The callback does not run until the device is unpaused, so the mixer can be
     // made here without the lock.
-    out->mixer_ = std::make_unique<audio::Mixer>(have.freq, 24, kLookahead);
-    out->mixer_->setVolumes(book.effectsVolume, book.musicVolume);
-    out->effectsLevel_ = book.effectsVolume;
-    out->musicLevel_ = book.musicVolume;
-    out->mixer_->beginLoading();
-    SDL_PauseAudioDevice(out->device_, 0);
+    mixer_ = std::make_unique<audio::Mixer>(rate_, 24, kLookahead);
+    mixer_->setVolumes(book.effectsVolume, book.musicVolume);
+    effectsLevel_ = book.effectsVolume;
+    musicLevel_ = book.musicVolume;
+    mixer_->beginLoading();
+    SDL_PauseAudioDevice(device_, 0);
     try {
-        out->worker_ = std::thread(&SdlAudio::synthesize, out.get(), book);
+        worker_ = std::thread(&SdlAudio::synthesize, this, book);
     } catch (const std::system_error&) {
         // No thread to spare (a browser page has none): the clips are made here,
         // before the first frame, rather than not at all.
-        out->synthesize(book);
+        synthesize(book);
     }
+}
+
+std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::string& error) {
+    auto out = openDevice(error);
+    if (out) out->start(book);
     return out;
 }
 
@@ -119,6 +130,8 @@ void SdlAudio::synthesize(audio::SoundBook book) {
     SDL_LockAudioDevice(device_);
     mixer_->finishLoading();
     SDL_UnlockAudioDevice(device_);
+    // The last of the start's work: what the recipes' buffers took goes back.
+    settleHeaps();
 }
 
 SdlAudio::~SdlAudio() {
@@ -174,18 +187,27 @@ SoundFile readSoundFile(const std::string& soundsPath) {
     return f;
 }
 
-std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds) {
+AudioDevice openAudioDevice() {
+    AudioDevice d;
+    d.device = SdlAudio::openDevice(d.error);
+    return d;
+}
+
+std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds, AudioDevice ahead) {
     if (!sounds.ok) {
         std::fprintf(stderr, "skyshaft: %s; running silent\n", sounds.error.c_str());
         return std::make_unique<audio::NullAudio>();
     }
-    std::string error;
-    auto device = SdlAudio::open(sounds.book, error);
-    if (!device) {
-        std::fprintf(stderr, "skyshaft: %s; running silent\n", error.c_str());
+    if (!ahead.device) {
+        std::fprintf(stderr, "skyshaft: %s; running silent\n", ahead.error.c_str());
         return std::make_unique<audio::NullAudio>();
     }
-    return device;
+    ahead.device->start(sounds.book);
+    return std::move(ahead.device);
+}
+
+std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds) {
+    return openAudioOrSilence(std::move(sounds), openAudioDevice());
 }
 
 }  // namespace sky::sdl

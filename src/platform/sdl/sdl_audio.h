@@ -19,6 +19,12 @@ public:
     // frame does not wait for them; what is asked before a clip is there plays
     // when it comes. Null with a one-line `error` when there is no device.
     static std::unique_ptr<SdlAudio> open(const audio::SoundBook& book, std::string& error);
+    // The same in two steps: the device alone, silent until started, which needs
+    // no sounds and may be done on any thread while no other thread calls SDL's
+    // set-up (opening a device can take a while: a sound server is asked); then,
+    // on the thread that runs the game, start() with the book.
+    static std::unique_ptr<SdlAudio> openDevice(std::string& error);
+    void start(const audio::SoundBook& book);
     ~SdlAudio() override;
 
     void playOneShot(std::string_view clip, float volume, float pan) override;
@@ -35,6 +41,7 @@ private:
     static void callback(void* self, unsigned char* stream, int bytes);
     void synthesize(audio::SoundBook book);
     unsigned device_ = 0;
+    int rate_ = 0;  // the device's sample rate
     std::unique_ptr<audio::Mixer> mixer_;
     std::thread worker_;
     std::atomic<bool> stop_{false};
@@ -50,8 +57,16 @@ struct SoundFile {
 };
 SoundFile readSoundFile(const std::string& soundsPath);
 
+// A sound device opened ahead of its sounds (SdlAudio::openDevice), or why none.
+struct AudioDevice {
+    std::unique_ptr<SdlAudio> device;
+    std::string error;
+};
+AudioDevice openAudioDevice();
+
 // The game's sound: the device if there is one, otherwise silence, said once on
 // stderr. A broken recipe file is said too, and the game runs silent.
+std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds, AudioDevice ahead);
 std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds);
 
 }  // namespace sky::sdl

@@ -25,12 +25,22 @@ out vec4 vColor;
 out vec2 vLocal;
 out vec2 vHalf;
 out vec4 vShape;
+// How much of a pixel a fill from the left keeps, before clamping: the fill's
+// edge less the pixel's distance from the item's centre runs straight across a
+// quad, so it is worked out at the corners. Text has no fill and carries its
+// rim here instead. Text and icons then read the same three values (texture
+// place, colour and this), and a software rasteriser sets up the triangles of
+// both with one routine: it builds a routine for every set of values a pixel
+// reads, once a launch, each about as long to build as a frame takes to draw.
+out float vCover;
 void main() {
     vUv = aUv;
     vColor = aColor;
     vLocal = aLocal;
     vHalf = aHalf;
     vShape = aShape;
+    bool text = abs(aShape.y - 1.0) < 0.5;
+    vCover = text ? aShape.w : aHalf.x * (2.0 * aShape.z - 1.0) - aLocal.x + 0.5;
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -51,6 +61,7 @@ in vec4 vColor;
 in vec2 vLocal;
 in vec2 vHalf;
 in vec4 vShape;
+in float vCover;
 layout(location = 0) out vec4 oColor;
 void main() {
     float radius = vShape.x, fill = vShape.z;
@@ -65,7 +76,7 @@ void main() {
     float aa = max(fwidth(d) * 0.7, 0.002);
     float body = smoothstep(0.5 - aa, 0.5 + aa, d);
     // A thin dark rim so that text reads over bright cubes (none round a rect).
-    float rim = vShape.w * smoothstep(0.36 - aa, 0.36 + aa, d);
+    float rim = vCover * smoothstep(0.36 - aa, 0.36 + aa, d);
     a = max(body, rim * 0.85);
     rgb = mix(rgb * 0.08, rgb, body);
 #elif MODE == 2
@@ -76,8 +87,7 @@ void main() {
     a = 1.0;
 #endif
 #if (MODE == 0 || MODE == 2) && FILL == 0
-    float edge = -vHalf.x + 2.0 * vHalf.x * fill;
-    a *= clamp(edge - vLocal.x + 0.5, 0.0, 1.0);
+    a *= clamp(vCover, 0.0, 1.0);
 #elif FILL == 1
     float ang = atan(vLocal.x, vLocal.y);
     if (ang < 0.0) ang += 6.2831853;

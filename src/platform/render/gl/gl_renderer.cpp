@@ -596,9 +596,11 @@ struct GlRenderer::Pass {
 
     // A software GL builds the machine code of a program for each way it is
     // drawn (its blending, its depth writes, its targets) the first time it is
-    // drawn that way: tens of milliseconds, a dropped frame in the middle of
-    // play when the first cube fades or the first trail appears. So each way
-    // the scene passes may draw is drawn once early, one a frame from the second
+    // drawn that way. Unless its shader cache on disk already holds that code
+    // (the first game on a machine, after a driver update, or with the cache
+    // off), that is tens of milliseconds: a dropped frame in the middle of play
+    // when the first cube fades or the first trail appears. So each way the
+    // scene passes may draw is drawn once early, one a frame from the second
     // frame on (the menu, or the game's first moments), with geometry that
     // reaches no pixel. Each is left in the state its pass leaves it in.
     SKY_PASS void warm() {

@@ -543,8 +543,10 @@ struct GlRenderer::Pass {
     GLuint current = 0;
     bool ready[2][2] = {};
 
-    SKY_PASS void opaque() {
-        Impl& g = *r.impl_;
+    // The state each way of drawing the scene runs in, for the passes and for the
+    // early draws of each way below alike: what those build is what the passes
+    // then draw with.
+    static void meshState(bool transparent) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
@@ -552,9 +554,34 @@ struct GlRenderer::Pass {
         // The view matrix mirrors z (we look along +z, GL along -z), which turns
         // outward faces clockwise on screen.
         glFrontFace(GL_CW);
+        glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+        if (transparent) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+    }
+    static void trailState() {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);  // additive: overlapping ribbons brighten like light
+    }
+    static void sceneStateOff() {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+    }
+
+    SKY_PASS void opaque() {
+        Impl& g = *r.impl_;
+        meshState(false);
         Impl::stream(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity, r.prepared_.instances.data(),
                      r.prepared_.instances.size() * sizeof(InstanceData));
-        glDisable(GL_BLEND);
         for (const InstanceBatch& b : r.prepared_.batches)
             if (!b.transparent) drawBatch(b);
         done(1);
@@ -562,13 +589,10 @@ struct GlRenderer::Pass {
 
     SKY_PASS void trails() {
         Impl& g = *r.impl_;
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
         const auto& verts = r.prepared_.trailVertices;
         GLuint tp = verts.empty() ? 0 : g.trailProgram(post);
         if (tp) {
-            glDisable(GL_CULL_FACE);
-            glBlendFunc(GL_ONE, GL_ONE);  // additive: overlapping ribbons brighten like light
+            trailState();
             glUseProgram(tp);
             glUniformMatrix4fv(glGetUniformLocation(tp, "uViewProj"), 1, GL_FALSE, viewProj.m);
             glBindVertexArray(g.trailVao);
@@ -576,21 +600,17 @@ struct GlRenderer::Pass {
             glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
             ++r.stats_.drawCalls;
             r.stats_.trailTriangles = int(verts.size() / 3);
-            glEnable(GL_CULL_FACE);
             g.trailDrawn[post] = true;
         }
         done(2);
     }
 
     SKY_PASS void transparent() {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        meshState(true);
         current = 0;  // the trails had their own program
         for (const InstanceBatch& b : r.prepared_.batches)
             if (b.transparent) drawBatch(b);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
+        sceneStateOff();
         done(3);
     }
 
@@ -627,16 +647,10 @@ struct GlRenderer::Pass {
         // nothing drawn here reaches a pixel).
         glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
         glViewport(0, 0, r.area_.width, r.area_.height);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glFrontFace(GL_CW);
-        glCullFace(GL_BACK);
         if (way->trail) {
             GLuint tp = g.trailProgram(post);
             if (tp) {
-                glDepthMask(GL_FALSE);
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_ONE, GL_ONE);
+                trailState();
                 glUseProgram(tp);
                 glBindVertexArray(g.trailVao);
                 glBindBuffer(GL_ARRAY_BUFFER, g.unseenVbo);
@@ -654,15 +668,7 @@ struct GlRenderer::Pass {
             }
             g.trailDrawn[post] = true;
         } else {
-            glEnable(GL_CULL_FACE);
-            if (way->transparent) {
-                glDepthMask(GL_FALSE);
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            } else {
-                glDepthMask(GL_TRUE);
-                glDisable(GL_BLEND);
-            }
+            meshState(way->transparent);
             // Any mesh of the kind will do: they share their layout.
             const MeshGpu& m = way->edged ? g.meshes[size_t(MeshKind::Cube) * 2] : g.flatSphere;
             current = 0;
@@ -676,10 +682,7 @@ struct GlRenderer::Pass {
             }
             g.drawnWay[post][way->lit][way->edged][way->transparent] = true;
         }
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
+        sceneStateOff();
         glBindVertexArray(0);
     }
 

@@ -177,6 +177,17 @@ TEST_F(ShowcaseTest, AStillSceneIsShownAgainAndAnyChangeIsDrawn) {
     EXPECT_EQ(goodAgain.px, first.px);
 }
 
+// A 200-pixel item in the middle of the play area, filled to `fill`.
+UiItem centredItem(UiItem::Kind kind, float fill, const PlayArea& a) {
+    UiItem it;
+    it.kind = kind;
+    it.sprite = spriteIndex("circle");
+    it.x = float(a.width) / 2 - 100, it.y = float(a.height) / 2 - 100, it.w = 200, it.h = 200;
+    it.radius = 20;
+    it.fill = fill;
+    return it;
+}
+
 // A radial fill drains clockwise from the top: a quarter shows only the top right
 // quarter of the item, for a rounded rect and for an icon alike. Fills are drawn
 // by their own shader builds, made when first needed.
@@ -186,12 +197,7 @@ TEST_F(ShowcaseTest, ARadialFillShowsOnlyItsSweep) {
         SCOPED_TRACE(c.what);
         RenderFrame f;
         const PlayArea a = renderer_->playArea();
-        UiItem it;
-        it.kind = c.kind;
-        it.sprite = spriteIndex("circle");
-        it.x = float(a.width) / 2 - 100, it.y = float(a.height) / 2 - 100, it.w = 200, it.h = 200;
-        it.radius = 20;
-        it.fill = 0.25f;
+        UiItem it = centredItem(c.kind, 0.25f, a);
         it.radialFill = true;
         f.ui.push_back(it);
         Image img = draw(f, std::string("radial_") + c.what + ".png");
@@ -212,12 +218,7 @@ TEST_F(ShowcaseTest, AFillFromTheLeftShowsTheItemUpToItsCut) {
         SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.fill));
         RenderFrame f;
         const PlayArea a = renderer_->playArea();
-        UiItem it;
-        it.kind = c.kind;
-        it.sprite = spriteIndex("circle");
-        it.x = float(a.width) / 2 - 100, it.y = float(a.height) / 2 - 100, it.w = 200, it.h = 200;
-        it.radius = 20;
-        it.fill = c.fill;
+        const UiItem it = centredItem(c.kind, c.fill, a);
         f.ui.push_back(it);
         Image img = draw(f, std::string("fill_") + c.what + ".png");
         const int cut = int(it.x + it.w * c.fill), cy = a.height / 2;

@@ -109,23 +109,31 @@ private:
     std::vector<Level> open_;
 };
 
-}  // namespace
-
-bool readFileLimited(const std::filesystem::path& file, size_t maxBytes, std::string& text, std::string& error) {
+// The file open for reading when it is a regular one; -1 with the reason if not.
+// A FIFO or device is opened without blocking, then refused.
+int openRegularFile(const std::filesystem::path& file, struct stat& st, std::string& error) {
     int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot be read: " + errnoText(errno);
-        return false;
+        return -1;
     }
-    struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = "is not a regular file";
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+}  // namespace
+
+bool readFileLimited(const std::filesystem::path& file, size_t maxBytes, std::string& text, std::string& error) {
+    struct stat st{};
+    const int fd = openRegularFile(file, st, error);
+    if (fd < 0) return false;
     text.clear();
-    // The whole file in one block: grown by doubling, a 700 KB font kept a
-    // megabyte for as long as the game ran.
+    // The whole file in one block: grown by doubling, the text of a large file
+    // would keep up to twice its size for as long as it is held.
     if (st.st_size > 0 && size_t(st.st_size) <= maxBytes) text.reserve(size_t(st.st_size));
     char buf[65536];
     for (;;) {
@@ -154,17 +162,9 @@ MappedFile::~MappedFile() {
 }
 
 bool MappedFile::open(const std::filesystem::path& file, size_t maxBytes, std::string& error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot be read: " + errnoText(errno);
-        return false;
-    }
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = "is not a regular file";
-        return false;
-    }
+    const int fd = openRegularFile(file, st, error);
+    if (fd < 0) return false;
     if (size_t(st.st_size) > maxBytes) {
         ::close(fd);
         error = "is larger than " + std::to_string(maxBytes) + " bytes";

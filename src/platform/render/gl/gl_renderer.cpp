@@ -304,6 +304,15 @@ struct GlRenderer::Impl {
         glBufferSubData(target, 0, GLsizeiptr(bytes), data);
     }
 
+    // Points the trail VAO's two attributes at ribbon vertices from `offset` in
+    // the bound buffer.
+    static void trailAttributes(size_t offset) {
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                              reinterpret_cast<void*>(offset + offsetof(TrailVertex, pos)));
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                              reinterpret_cast<void*>(offset + offsetof(TrailVertex, color)));
+    }
+
     void bindInstances(uint32_t first, GLuint buffer = 0) {
         glBindBuffer(GL_ARRAY_BUFFER, buffer ? buffer : instanceVbo);
         const auto stride = GLsizei(sizeof(InstanceData));
@@ -400,9 +409,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     glGenBuffers(1, &impl->trailVbo);
     glBindBuffer(GL_ARRAY_BUFFER, impl->trailVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(offsetof(TrailVertex, pos)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(offsetof(TrailVertex, color)));
+    Impl::trailAttributes(0);
 
     glGenVertexArrays(1, &impl->emptyVao);
     glBindVertexArray(0);
@@ -654,17 +662,11 @@ struct GlRenderer::Pass {
                 glUseProgram(tp);
                 glBindVertexArray(g.trailVao);
                 glBindBuffer(GL_ARRAY_BUFFER, g.unseenVbo);
-                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
-                                      reinterpret_cast<void*>(sizeof(InstanceData) + offsetof(TrailVertex, pos)));
-                glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
-                                      reinterpret_cast<void*>(sizeof(InstanceData) + offsetof(TrailVertex, color)));
+                Impl::trailAttributes(sizeof(InstanceData));
                 glDrawArrays(GL_TRIANGLES, 0, 3);
                 // The trails' own buffer again, as the trails pass expects it.
                 glBindBuffer(GL_ARRAY_BUFFER, g.trailVbo);
-                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
-                                      reinterpret_cast<void*>(offsetof(TrailVertex, pos)));
-                glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
-                                      reinterpret_cast<void*>(offsetof(TrailVertex, color)));
+                Impl::trailAttributes(0);
             }
             g.trailDrawn[post] = true;
         } else {

@@ -218,7 +218,9 @@ namespace {
 // Baking every icon costs a good part of a start; a worker does it while the
 // window and the GL context come up, and the first UI pass takes the result.
 std::once_flag g_bakeStarted;
-std::shared_future<SpriteAtlas> g_baked;
+std::future<SpriteAtlas> g_baked;
+std::mutex g_takeMutex;
+bool g_taken = false;
 // Joined before the atlas goes, at exit, should a run end while it still bakes.
 struct Baker {
     std::thread thread;
@@ -230,7 +232,7 @@ struct Baker {
 void startBake() {
     std::call_once(g_bakeStarted, [] {
         std::promise<SpriteAtlas> done;
-        g_baked = done.get_future().share();
+        g_baked = done.get_future();
         try {
             g_baker.thread = std::thread([done = std::move(done)]() mutable {
                 // Beside the window's start, which is what the first frame waits for.
@@ -240,7 +242,7 @@ void startBake() {
         } catch (const std::system_error&) {
             // No thread to spare (a browser page has none): baked where first
             // needed. A browser's std::async does not say so: it waits for ever.
-            g_baked = std::async(std::launch::deferred, build).share();
+            g_baked = std::async(std::launch::deferred, build);
         }
     });
 }
@@ -248,8 +250,14 @@ void startBake() {
 
 void prepareSpriteAtlas() { startBake(); }
 
-const SpriteAtlas& spriteAtlas() {
+SpriteAtlas takeSpriteAtlas() {
     startBake();
+    std::lock_guard lock(g_takeMutex);
+    // Only the first renderer's is the worker's; once it is in a texture nobody
+    // reads its pixels again, so none are kept for another renderer: that one
+    // (a test's, a tool's) bakes its own, the same pixels.
+    if (g_taken) return build();
+    g_taken = true;
     return g_baked.get();
 }
 

@@ -29,9 +29,10 @@ struct SpriteAtlas {
 // Starts baking the atlas on a worker thread, where there is one; call it early
 // in a start so the bake overlaps other work. Calling it again does nothing.
 void prepareSpriteAtlas();
-// The baked atlas, waiting for the bake if it is still running (and starting it
-// if nobody did).
-const SpriteAtlas& spriteAtlas();
+// The baked atlas, for a renderer to upload: the first call hands over the
+// worker's, waiting for the bake if it is still running (and starting it if
+// nobody did); each later call bakes a new one in place. Nothing of it is kept.
+SpriteAtlas takeSpriteAtlas();
 // Index of a sprite by name; -1 for none.
 int spriteIndex(std::string_view name);
 const std::vector<std::string>& spriteNames();

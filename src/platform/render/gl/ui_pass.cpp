@@ -216,7 +216,8 @@ std::unique_ptr<UiPass> UiPass::create(std::string& error) {
     attr(5, 4, offsetof(Vertex, radius));
     glBindVertexArray(0);
 
-    const SpriteAtlas& atlas = spriteAtlas();
+    // The pixels live on in the texture only.
+    const SpriteAtlas atlas = takeSpriteAtlas();
     glGenTextures(1, &p->spriteTex_);
     glBindTexture(GL_TEXTURE_2D, p->spriteTex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

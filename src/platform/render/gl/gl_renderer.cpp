@@ -456,8 +456,9 @@ const FontAtlas& blankAtlas() {
 
 void GlRenderer::setFont(const FontAtlas& atlas) {
     // Laying out text needs the metrics only: the pixels live on in the texture.
+    // (Assigning an empty list would keep the copy's whole buffer.)
     fontAtlas_ = atlas;
-    fontAtlas_.pixels = {};
+    std::vector<uint8_t>().swap(fontAtlas_.pixels);
     glBindTexture(GL_TEXTURE_2D, impl_->atlasTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.pixels.data());

@@ -138,11 +138,12 @@ struct GlRenderer::Impl {
 
     // Targets sized to the play area: the scene (drawn here at either graphics
     // setting, so the window needs no depth buffer of its own), and with
-    // post-processing its glow, the glow's blurred quarter and eighth, and at half
-    // size the glow summed and rolled off with the scene.
+    // post-processing its glow, the glow's quarter and eighth (each blurred in
+    // place, through a target of its size), and at half size the glow summed and
+    // rolled off with the scene.
     GLuint sceneFbo = 0, sceneColor = 0, sceneGlow = 0, sceneDepth = 0;
     int postW = 0, postH = 0;
-    Target quarter, quarterTmp, quarterBlur, eighth, eighthTmp, rolled;
+    Target quarter, quarterTmp, eighth, eighthTmp, rolled;
 
     ~Impl() {
         for (GLuint p : {trailProg[0], trailProg[1], quarterProg, downProg, blurProg, blurWideProg, blurAddProg,
@@ -175,7 +176,7 @@ struct GlRenderer::Impl {
         glDeleteTextures(2, texs);
         if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
         sceneFbo = sceneColor = sceneGlow = sceneDepth = 0;
-        for (Target* t : {&quarter, &quarterTmp, &quarterBlur, &eighth, &eighthTmp, &rolled}) freeTarget(*t);
+        for (Target* t : {&quarter, &quarterTmp, &eighth, &eighthTmp, &rolled}) freeTarget(*t);
         postW = postH = 0;
     }
 
@@ -206,7 +207,6 @@ struct GlRenderer::Impl {
         }
         makeTarget(quarter, w / 4, h / 4);
         makeTarget(quarterTmp, w / 4, h / 4);
-        makeTarget(quarterBlur, w / 4, h / 4);
         makeTarget(eighth, w / 8, h / 8);
         makeTarget(eighthTmp, w / 8, h / 8);
         makeTarget(rolled, w / 2, h / 2);
@@ -694,7 +694,8 @@ struct GlRenderer::Pass {
         int& calls = r.stats_.drawCalls;
         // Bloom: the glow is quartered in one pass, halved again and blurred wide
         // (one pass across, one down), and the quarter blurred with the eighth
-        // added; at half size that is summed with the glow itself and rolled off
+        // added (in place: the quarter as it was is read only by the halving, done
+        // by then); at half size that is summed with the glow itself and rolled off
         // with the scene, for the final pass to apply.
         glUseProgram(g.quarterProg);
         glActiveTexture(GL_TEXTURE0);
@@ -707,10 +708,10 @@ struct GlRenderer::Pass {
         g.blur(g.eighth, g.eighthTmp, g.eighth, g.blurWideProg, g.blurWideProg, calls);
         glUseProgram(g.blurAddProg);
         glUniform2f(glGetUniformLocation(g.blurAddProg, "uAspect"), std::min(1.f, r.screen().aspect() / 0.5625f), 1.f);
-        g.blur(g.quarter, g.quarterTmp, g.quarterBlur, g.blurProg, g.blurAddProg, calls, g.eighth.tex);
+        g.blur(g.quarter, g.quarterTmp, g.quarter, g.blurProg, g.blurAddProg, calls, g.eighth.tex);
         GLuint cp = g.combineProg;
         glUseProgram(cp);
-        const GLuint texs[] = {g.sceneColor, g.sceneGlow, g.quarterBlur.tex};
+        const GLuint texs[] = {g.sceneColor, g.sceneGlow, g.quarter.tex};
         const char* names[] = {"uScene", "uGlowNear", "uGlowWide"};
         for (int i = 0; i < 3; ++i) {
             glActiveTexture(GLenum(GL_TEXTURE0 + i));

@@ -237,8 +237,11 @@ void removeLeftoverTemps(const fs::path& file) {
         if (it->path().filename().string().rfind(prefix, 0) == 0) ::unlink(it->path().c_str());
 }
 
-
 }  // namespace
+
+bool replaceFile(const fs::path& file, const std::string& bytes, std::string& error) {
+    return saveFile(file, bytes, {}, error);
+}
 
 struct FilePrefs::State {
     State(fs::path f, std::ostream& w, FilePrefsOptions o)

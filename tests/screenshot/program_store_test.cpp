@@ -221,6 +221,16 @@ TEST_F(ProgramFile, WithNoFileOrAnUnwritableOneEveryProgramStillBuilds) {
     EXPECT_EQ(gl().paint(store.build(shade("1.0"), error))[0], 255) << error;
     EXPECT_FALSE(store.save(error));
     EXPECT_NE(error, "");
+    // The renderer saves after every frame that built a program: said once only.
+    ::testing::internal::CaptureStderr();
+    for (const char* v : {"0.0", "0.5"}) {
+        const int red = gl().paint(store.build(shade(v), error))[0];
+        EXPECT_NEAR(red, std::stof(v) * 255, 1) << error;
+        store.saveChanges();
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("cannot keep the built shaders"), said.rfind("cannot keep the built shaders")) << said;
+    EXPECT_NE(said.find("cannot keep the built shaders"), std::string::npos) << said;
 }
 
 TEST_F(ProgramFile, TheRendererDrawsTheSameFromKeptPrograms) {

@@ -757,6 +757,9 @@ void GlRenderer::draw(const RenderFrame& frame) {
     pass.composite();
     pass.ui();
     impl_->firstFrameDrawn = true;
+    // Programs first built this frame are on disk before it is shown: a start
+    // timed to its first frame, or a game killed early, finds them next time.
+    impl_->store.saveChanges();
     kept_ = {true, post, viewProj, bg, area_.width, area_.height};
     std::swap(prepared_, previous_);
 }

@@ -108,9 +108,14 @@ ProgramStore::ProgramStore(std::filesystem::path file) {
     read();
 }
 
-ProgramStore::~ProgramStore() {
+ProgramStore::~ProgramStore() { saveChanges(); }
+
+void ProgramStore::saveChanges() {
     std::string error;
-    if (!save(error)) std::fprintf(stderr, "skyshaft: cannot keep the built shaders: %s\n", error.c_str());
+    if (gaveUp_ || save(error)) return;
+    // Said once: the programs are built from source on every start until it is mended.
+    std::fprintf(stderr, "skyshaft: cannot keep the built shaders: %s\n", error.c_str());
+    gaveUp_ = true;
 }
 
 void ProgramStore::read() {
@@ -246,7 +251,8 @@ std::string ProgramStore::serialized() const {
 
 bool ProgramStore::save(std::string& error) {
     if (!keeps() || !changed_) return true;
-    if (!replaceFile(file_, serialized(), error)) return false;
+    // Not synced: a file cut short by a power cut is told by its checksums.
+    if (!replaceFile(file_, serialized(), error, false)) return false;
     changed_ = false;
     return true;
 }

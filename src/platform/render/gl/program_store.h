@@ -11,9 +11,8 @@
 // source; the whole file is passed over when the driver (its vendor, renderer or
 // version) is not the one that wrote it; a binary the driver refuses is built
 // from source again and replaced. A damaged file is passed over with one line on
-// stderr and written anew. New programs are written when the store is destroyed,
-// the file replaced whole (as the records are), so two games at once each leave
-// a complete file.
+// stderr and written anew. The file is replaced whole (as the records are), so
+// two games at once each leave a complete file.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -40,7 +39,7 @@ public:
     // Needs a current context for its whole life. With `file` empty, or a driver
     // that has no binary form for programs (WebGL), nothing is read or kept.
     explicit ProgramStore(std::filesystem::path file);
-    ~ProgramStore();  // saves, if a program was built from source
+    ~ProgramStore();  // saveChanges()
     ProgramStore(const ProgramStore&) = delete;
     ProgramStore& operator=(const ProgramStore&) = delete;
 
@@ -51,6 +50,9 @@ public:
     // Writes the programs built from source since the file was read; false with
     // `error` when the file cannot be written. Nothing to write is success.
     bool save(std::string& error);
+    // save(), with a failure said once on stderr, after which nothing more is
+    // written this run.
+    void saveChanges();
 
     bool keeps() const { return !file_.empty(); }
     const ProgramCounts& counts() const { return counts_; }
@@ -76,6 +78,7 @@ private:
     data::MappedFile mapped_;
     std::map<uint64_t, Entry> entries_;
     bool changed_ = false;
+    bool gaveUp_ = false;
     ProgramCounts counts_;
     std::string readError_;
 };

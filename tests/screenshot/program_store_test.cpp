@@ -71,7 +71,8 @@ struct ProgramFile : ::testing::Test {
     fs::path dir, file;
     void SetUp() override {
         ASSERT_TRUE(gl().window) << gl().error;
-        dir = fs::path(::testing::TempDir()) / ("programs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = fs::path(::testing::TempDir()) / ("programs-" + test);
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / "programs.bin";

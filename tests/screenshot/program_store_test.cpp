@@ -170,8 +170,30 @@ TEST_F(ProgramFile, ADamagedOrForeignFileIsPassedOverAndWrittenAnew) {
     }
 }
 
-// The entries' layout: key, format, length, checksum, then the bytes.
-constexpr size_t kEntryHead = 8 + 4 + 4 + 8;
+// The file taken apart: its head (tag, driver, count), then each entry whole
+// (key, format, length and checksum, then the program's bytes).
+struct Layout {
+    std::string head;
+    std::vector<std::string> entries;
+    explicit Layout(const std::string& b) {
+        uint32_t driverSize = 0;
+        std::memcpy(&driverSize, &b[8], 4);
+        size_t at = 8 + 4 + driverSize + 4;
+        head = b.substr(0, at);
+        while (at + kHead <= b.size()) {
+            uint32_t size = 0;
+            std::memcpy(&size, &b[at + 12], 4);
+            entries.push_back(b.substr(at, kHead + size));
+            at += kHead + size;
+        }
+    }
+    std::string joined() const {
+        std::string b = head;
+        for (const std::string& e : entries) b += e;
+        return b;
+    }
+    static constexpr size_t kHead = 8 + 4 + 4 + 8;
+};
 
 uint64_t fnv1a(const std::string& b) {
     uint64_t h = 14695981039346656037ull;
@@ -179,29 +201,37 @@ uint64_t fnv1a(const std::string& b) {
     return h;
 }
 
-TEST_F(ProgramFile, AProgramTheDriverRefusesIsBuiltFromSourceAndReplaced) {
+TEST_F(ProgramFile, AProgramTheDriverRefusesIsBuiltAnewAndTriedFirstFromThenOn) {
     buildAll({"0.4"});
-    std::string b = bytes();
-    // The one entry's program scrambled and its checksum made right again: only
-    // the driver can tell.
-    uint32_t driverSize = 0, size = 0;
-    std::memcpy(&driverSize, &b[8], 4);
-    const size_t entry = 8 + 4 + driverSize + 4;
-    ASSERT_GT(b.size(), entry + kEntryHead);
-    std::memcpy(&size, &b[entry + 12], 4);
-    ASSERT_EQ(b.size(), entry + kEntryHead + size);
-    std::string program = b.substr(entry + kEntryHead);
-    for (size_t i = 0; i < program.size(); i += 3) program[i] = char(program[i] * 7 + 1);
-    const uint64_t check = fnv1a(program);
-    std::memcpy(&b[entry + 16], &check, 8);
-    write(b.substr(0, entry + kEntryHead) + program);
+    Layout file1(bytes());
+    ASSERT_EQ(file1.entries.size(), 1u);
+    // The program scrambled and its checksum made right again: only the driver
+    // can tell.
+    std::string& e = file1.entries[0];
+    for (size_t i = Layout::kHead; i < e.size(); i += 3) e[i] = char(e[i] * 7 + 1);
+    const uint64_t check = fnv1a(e.substr(Layout::kHead));
+    std::memcpy(&e[16], &check, 8);
+    write(file1.joined());
 
     std::string readError;
     ProgramCounts counts = buildAll({"0.4"}, &readError);
     EXPECT_EQ(readError, "");
     EXPECT_EQ(counts.compiled, 1);
     EXPECT_EQ(counts.fromFile, 0);
+
+    // The new build went in front of the refused one, which stays (the same
+    // driver may take it when started another way)...
+    Layout file2(bytes());
+    ASSERT_EQ(file2.entries.size(), 2u);
+    EXPECT_EQ(file2.entries[1], file1.entries[0]);
+    EXPECT_EQ(file2.entries[0].substr(0, 8), file1.entries[0].substr(0, 8)) << "the same program's key";
     EXPECT_EQ(buildAll({"0.4"}).fromFile, 1);
+    // ...and whichever comes first, the one the driver takes is found.
+    std::swap(file2.entries[0], file2.entries[1]);
+    write(file2.joined());
+    counts = buildAll({"0.4"});
+    EXPECT_EQ(counts.fromFile, 1);
+    EXPECT_EQ(counts.compiled, 0);
 }
 
 TEST_F(ProgramFile, WithNoFileOrAnUnwritableOneEveryProgramStillBuilds) {

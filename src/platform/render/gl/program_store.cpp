@@ -19,6 +19,9 @@ constexpr char kTag[8] = {'S', 'K', 'Y', 'P', 'R', 'O', 'G', '1'};
 // Far more than the game's few dozen programs of a few kilobytes each: a larger
 // file is not ours.
 constexpr size_t kMaxFileBytes = 16 << 20;
+// Binaries kept for one program, newest first: enough for a driver that names
+// its code differently by the window or the processors it is given.
+constexpr size_t kMaxBuildsPerProgram = 4;
 
 uint64_t fnv1a(const void* data, size_t size, uint64_t h = 14695981039346656037ull) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -151,7 +154,7 @@ void ProgramStore::read() {
                                  std::to_string(offset) + ")";
                     in.failed = true;
                 } else {
-                    entries_[key] = std::move(e);
+                    entries_[key].push_back(std::move(e));
                 }
             }
         }
@@ -167,14 +170,15 @@ void ProgramStore::read() {
 unsigned ProgramStore::fromFile(uint64_t key) {
     auto it = entries_.find(key);
     if (it == entries_.end()) return 0;
-    const Entry& e = it->second;
-    // A format this driver does not name would be a GL error, not a refusal.
-    if (std::find(formats_.begin(), formats_.end(), GLint(e.format)) == formats_.end()) return 0;
-    GLuint p = glCreateProgram();
-    glProgramBinary(p, e.format, e.bytes, GLsizei(e.size));
-    if (linked(p)) return p;
-    // Refused (a driver rebuilt under the same name, say): built from source and replaced.
-    glDeleteProgram(p);
+    for (const Entry& e : it->second) {
+        // A format this driver does not name would be a GL error, not a refusal.
+        if (std::find(formats_.begin(), formats_.end(), GLint(e.format)) == formats_.end()) continue;
+        GLuint p = glCreateProgram();
+        glProgramBinary(p, e.format, e.bytes, GLsizei(e.size));
+        if (linked(p)) return p;
+        glDeleteProgram(p);
+    }
+    // All refused: built from source, and that build is kept first.
     return 0;
 }
 
@@ -192,7 +196,13 @@ void ProgramStore::keep(uint64_t key, unsigned program) {
     e.format = format;
     e.bytes = e.own.data();
     e.size = e.own.size();
-    entries_[key] = std::move(e);
+    // The binaries the driver refused stay behind it: the same driver under
+    // another name for its machine (Mesa's software rasteriser names its code by
+    // the number of processors it may use, and a window of one kind or another)
+    // takes them back when the game starts that way again.
+    std::vector<Entry>& kept = entries_[key];
+    kept.insert(kept.begin(), std::move(e));
+    if (kept.size() > kMaxBuildsPerProgram) kept.resize(kMaxBuildsPerProgram);
     changed_ = true;
 }
 
@@ -238,14 +248,17 @@ std::string ProgramStore::serialized() const {
     std::string out(kTag, sizeof kTag);
     put(out, uint32_t(driver_.size()));
     out += driver_;
-    put(out, uint32_t(entries_.size()));
-    for (const auto& [key, e] : entries_) {
-        put(out, key);
-        put(out, e.format);
-        put(out, uint32_t(e.size));
-        put(out, fnv1a(e.bytes, e.size));
-        out.append(reinterpret_cast<const char*>(e.bytes), e.size);
-    }
+    uint32_t count = 0;
+    for (const auto& [key, builds] : entries_) count += uint32_t(builds.size());
+    put(out, count);
+    for (const auto& [key, builds] : entries_)
+        for (const Entry& e : builds) {
+            put(out, key);
+            put(out, e.format);
+            put(out, uint32_t(e.size));
+            put(out, fnv1a(e.bytes, e.size));
+            out.append(reinterpret_cast<const char*>(e.bytes), e.size);
+        }
     return out;
 }
 

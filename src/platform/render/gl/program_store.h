@@ -10,7 +10,8 @@
 // The file is a cache and nothing more. Entries are keyed by a program's whole
 // source; the whole file is passed over when the driver (its vendor, renderer or
 // version) is not the one that wrote it; a binary the driver refuses is built
-// from source again and replaced. A damaged file is passed over with one line on
+// from source again, and the new build is tried first from then on (the refused
+// one is kept behind it: a driver may name its code by the machine it runs on). A damaged file is passed over with one line on
 // stderr and written anew. The file is replaced whole (as the records are), so
 // two games at once each leave a complete file.
 #include <cstdint>
@@ -76,7 +77,7 @@ private:
     std::string driver_;  // who built the binaries: vendor, renderer and version
     std::vector<int> formats_;
     data::MappedFile mapped_;
-    std::map<uint64_t, Entry> entries_;
+    std::map<uint64_t, std::vector<Entry>> entries_;  // by source, newest build first
     bool changed_ = false;
     bool gaveUp_ = false;
     ProgramCounts counts_;

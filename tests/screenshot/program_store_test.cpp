@@ -234,6 +234,26 @@ TEST_F(ProgramFile, AProgramTheDriverRefusesIsBuiltAnewAndTriedFirstFromThenOn) 
     EXPECT_EQ(counts.compiled, 0);
 }
 
+// Programs of older versions of the game pile up in the file until it holds far
+// more than the game builds; the next write keeps only those that run asked for.
+TEST_F(ProgramFile, AFileFullOfProgramsNoLongerAskedForKeepsOnlyThoseInUse) {
+    std::vector<std::string> shades;
+    for (int i = 0; i < 100; ++i) shades.push_back("0." + std::to_string(100 + i).substr(1));
+    {
+        ProgramStore store(file);
+        std::string error;
+        for (const std::string& v : shades) glDeleteProgram(store.build(shade(v.c_str()), error));
+        EXPECT_EQ(store.counts().compiled, 100) << error;
+    }
+    EXPECT_EQ(Layout(bytes()).entries.size(), 100u) << "all asked for in that run";
+    // A run that asks for two of them and one new one.
+    EXPECT_EQ(buildAll({"0.07", "0.93", "0.555"}).fromFile, 2);
+    EXPECT_EQ(Layout(bytes()).entries.size(), 3u);
+    ProgramCounts counts = buildAll({"0.07", "0.93", "0.555", "0.50"});
+    EXPECT_EQ(counts.fromFile, 3);
+    EXPECT_EQ(counts.compiled, 1);
+}
+
 TEST_F(ProgramFile, WithNoFileOrAnUnwritableOneEveryProgramStillBuilds) {
     {
         ProgramStore none{fs::path()};

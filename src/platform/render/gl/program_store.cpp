@@ -22,6 +22,10 @@ constexpr size_t kMaxFileBytes = 16 << 20;
 // Binaries kept for one program, newest first: enough for a driver that names
 // its code differently by the window or the processors it is given.
 constexpr size_t kMaxBuildsPerProgram = 4;
+// The game builds a few dozen programs at both graphics settings; a file that
+// holds far more keeps the programs of older versions of the game, which are
+// dropped when it is written next (those this run used stay).
+constexpr size_t kMaxPrograms = 96;
 
 uint64_t fnv1a(const void* data, size_t size, uint64_t h = 14695981039346656037ull) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -208,6 +212,7 @@ void ProgramStore::keep(uint64_t key, unsigned program) {
 
 unsigned ProgramStore::build(const ProgramSource& source, std::string& error) {
     const uint64_t key = keeps() ? keyOf(source) : 0;
+    if (keeps()) used_.insert(key);
     if (keeps()) {
         if (GLuint p = fromFile(key)) {
             ++counts_.fromFile;
@@ -248,10 +253,14 @@ std::string ProgramStore::serialized() const {
     std::string out(kTag, sizeof kTag);
     put(out, uint32_t(driver_.size()));
     out += driver_;
+    const bool prune = entries_.size() > kMaxPrograms;
+    auto kept = [&](uint64_t key) { return !prune || used_.count(key) > 0; };
     uint32_t count = 0;
-    for (const auto& [key, builds] : entries_) count += uint32_t(builds.size());
-    put(out, count);
     for (const auto& [key, builds] : entries_)
+        if (kept(key)) count += uint32_t(builds.size());
+    put(out, count);
+    for (const auto& [key, builds] : entries_) {
+        if (!kept(key)) continue;
         for (const Entry& e : builds) {
             put(out, key);
             put(out, e.format);
@@ -259,6 +268,7 @@ std::string ProgramStore::serialized() const {
             put(out, fnv1a(e.bytes, e.size));
             out.append(reinterpret_cast<const char*>(e.bytes), e.size);
         }
+    }
     return out;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ private:
     std::vector<int> formats_;
     data::MappedFile mapped_;
     std::map<uint64_t, std::vector<Entry>> entries_;  // by source, newest build first
+    std::set<uint64_t> used_;                          // the sources asked for this run
     bool changed_ = false;
     bool gaveUp_ = false;
     ProgramCounts counts_;

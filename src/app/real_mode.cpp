@@ -31,6 +31,7 @@
 #include "platform/sdl/gl_window.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/input/input.h"
+#include "platform/prefs/prefs.h"
 
 namespace sky::app {
 namespace {
@@ -118,7 +119,8 @@ bool openWindow(const Options& o, bool hidden, Display& d, const std::function<v
         return false;
     }
     if (windowUp) windowUp();
-    d.renderer = render::GlRenderer::create(error);
+    // The programs the last run linked come back from the user's cache folder.
+    d.renderer = render::GlRenderer::create(error, defaultCachePath("programs.bin"));
     if (!d.renderer) {
         std::cerr << "skyshaft: " << error << "\n";
         return false;

@@ -570,15 +570,20 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(DefaultPrefsPath, FollowsXdgDataHomeElseHome) {
+TEST(DefaultPaths, FollowTheirXdgFolderElseHome) {
     ScopedEnv home("HOME", "/home/pilot");
     {
-        ScopedEnv xdg("XDG_DATA_HOME", "/data/xdg");
+        ScopedEnv data("XDG_DATA_HOME", "/data/xdg");
+        ScopedEnv cache("XDG_CACHE_HOME", "/cache/xdg");
         EXPECT_EQ(sky::defaultPrefsPath(), fs::path("/data/xdg/skyshaft/prefs.json"));
+        EXPECT_EQ(sky::defaultCachePath("programs.bin"), fs::path("/cache/xdg/skyshaft/programs.bin"));
     }
     for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
-        ScopedEnv xdg("XDG_DATA_HOME", ignored);
+        ScopedEnv data("XDG_DATA_HOME", ignored);
+        ScopedEnv cache("XDG_CACHE_HOME", ignored);
         EXPECT_EQ(sky::defaultPrefsPath(), fs::path("/home/pilot/.local/share/skyshaft/prefs.json"))
+            << (ignored ? ignored : "(unset)");
+        EXPECT_EQ(sky::defaultCachePath("programs.bin"), fs::path("/home/pilot/.cache/skyshaft/programs.bin"))
             << (ignored ? ignored : "(unset)");
     }
 }

@@ -135,7 +135,7 @@ int createTemp(const fs::path& file, fs::path& tmp, std::string& error) {
 // leaves the old or the new complete file: temp file in the same directory,
 // fsync, rename over the target, fsync the directory.
 bool saveFile(const fs::path& file, const std::string& text, const std::function<void()>& duringSave,
-              std::string& error) {
+              std::string& error, bool sync = true) {
     const fs::path dir = folderOf(file);
     if (!makeFolder(dir, error)) return false;
 
@@ -146,7 +146,7 @@ bool saveFile(const fs::path& file, const std::string& text, const std::function
     int err = 0;
     if (!writeAll(fd, text.data(), text.size()))
         step = "write", err = errno;
-    else if (::fsync(fd) != 0)
+    else if (sync && ::fsync(fd) != 0)
         step = "fsync", err = errno;
     if (::close(fd) != 0 && !step) step = "close", err = errno;
     if (!step && duringSave) duringSave();
@@ -164,6 +164,7 @@ bool saveFile(const fs::path& file, const std::string& text, const std::function
         return false;
     }
     // The new file is complete; only the durability of the rename is left.
+    if (!sync) return true;
     std::string dirError;
     syncDirectory(dir, &dirError);
     if (!dirError.empty()) {
@@ -237,8 +238,11 @@ void removeLeftoverTemps(const fs::path& file) {
         if (it->path().filename().string().rfind(prefix, 0) == 0) ::unlink(it->path().c_str());
 }
 
-
 }  // namespace
+
+bool replaceFile(const fs::path& file, const std::string& bytes, std::string& error, bool sync) {
+    return saveFile(file, bytes, {}, error, sync);
+}
 
 struct FilePrefs::State {
     State(fs::path f, std::ostream& w, FilePrefsOptions o)

@@ -147,4 +147,16 @@ std::string serializePrefsText(const PrefsValues& values, const PrefsKeySet& kno
 // $XDG_DATA_HOME/skyshaft/prefs.json, else ~/.local/share/skyshaft/prefs.json.
 std::filesystem::path defaultPrefsPath();
 
+// $XDG_CACHE_HOME/skyshaft/<name>, else ~/.cache/skyshaft/<name>: for files the
+// game can always make again.
+std::filesystem::path defaultCachePath(const std::string& name);
+
+// Replaces `file` by `bytes` the way the records are saved (a temporary file of
+// its own, renamed over it), so that a kill at any instant leaves the old or the
+// new complete file; makes the folder first. With `sync`, the file and the rename
+// are also made durable before it returns (a power cut loses neither); a cache
+// that can tell a damaged file can do without. False with `error` saying which
+// step failed.
+bool replaceFile(const std::filesystem::path& file, const std::string& bytes, std::string& error, bool sync = true);
+
 }  // namespace sky

@@ -20,6 +20,30 @@ namespace sky {
 
 namespace fs = std::filesystem;
 
+// A browser page cannot be killed halfway through a write of its memory file
+// system, so a temporary file and a rename are all a whole replacement needs,
+// synced or not.
+bool replaceFile(const fs::path& file, const std::string& bytes, std::string& error, bool) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    fs::path tmp = file;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out.flush()) {
+            error = "cannot write " + tmp.string();
+            return false;
+        }
+    }
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 // A burst of writes (a counter bumped many times a second) costs one save.
@@ -95,23 +119,10 @@ struct Store {
 
     void save() {
         if (!persist || !dirty) return;
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
-        fs::path tmp = file;
-        tmp += ".tmp";
-        {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            out << serializePrefsText(values, known);
-            if (!out.flush()) {
-                warn("prefs: could not save " + file.string() + "; will retry");
-                dirtySince = emscripten_get_now() + 1000;  // try again in about a second
-                return;
-            }
-        }
-        fs::rename(tmp, file, ec);
-        if (ec) {
-            warn("prefs: could not save " + file.string() + ": " + ec.message() + "; will retry");
-            dirtySince = emscripten_get_now() + 1000;
+        std::string error;
+        if (!replaceFile(file, serializePrefsText(values, known), error)) {
+            warn("prefs: could not save " + file.string() + ": " + error + "; will retry");
+            dirtySince = emscripten_get_now() + 1000;  // try again in about a second
             return;
         }
         dirty = false;

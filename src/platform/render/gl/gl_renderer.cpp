@@ -10,59 +10,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/render/gl/program_store.h"
 #include "platform/render/gl/shaders.h"
 #include "platform/render/meshes.h"
 
 namespace sky::render {
 namespace {
-
-GLuint compile(GLenum type, const char* defines, const char* body, std::string& error) {
-    GLuint s = glCreateShader(type);
-    const char* parts[] = {"#version 300 es\n", defines, body};
-    glShaderSource(s, 3, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("shader does not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-// Links a compiled vertex stage `v` (kept: several programs may share one)
-// with the fragment stage `fs` built with `defines`.
-GLuint link(GLuint v, const char* fs, const char* defines, std::string& error) {
-    GLuint f = compile(GL_FRAGMENT_SHADER, defines, fs, error);
-    if (!f) return 0;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDetachShader(p, v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("shaders do not link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
-GLuint link(const char* vs, const char* fs, const char* defines, std::string& error) {
-    GLuint v = compile(GL_VERTEX_SHADER, defines, vs, error);
-    if (!v) return 0;
-    GLuint p = link(v, fs, defines, error);
-    glDeleteShader(v);
-    return p;
-}
 
 struct MeshGpu {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -111,6 +64,8 @@ const Vec3 kLightDir = Vec3{-0.45f, 0.55f, -0.7f}.normalized();
 }  // namespace
 
 struct GlRenderer::Impl {
+    explicit Impl(std::filesystem::path programFile) : store(std::move(programFile)) {}
+    ProgramStore store;
     // [0] draws straight, [1] also writes glow for the bloom; mesh programs then
     // by [lit][edged].
     // Linked when first drawn with: a game at one graphics setting never uses the
@@ -263,7 +218,7 @@ struct GlRenderer::Impl {
         bool& failed = meshFailed[post][lit][edged];
         if (!p && !failed) {
             std::string error;
-            p = link(shaders::kMeshVertex, shaders::kMeshFragment, defines(post, lit, edged).c_str(), error);
+            p = store.build({shaders::kMeshVertex, shaders::kMeshFragment, defines(post, lit, edged)}, error);
             if (!p) {
                 failed = true;
                 std::fprintf(stderr, "skyshaft: %s\n", error.c_str());
@@ -276,7 +231,7 @@ struct GlRenderer::Impl {
         GLuint& p = trailProg[post];
         if (!p && !trailFailed[post]) {
             std::string error;
-            p = link(shaders::kTrailVertex, shaders::kTrailFragment, post ? "#define POST 1\n" : "", error);
+            p = store.build({shaders::kTrailVertex, shaders::kTrailFragment, post ? "#define POST 1\n" : ""}, error);
             if (!p) {
                 trailFailed[post] = true;
                 std::fprintf(stderr, "skyshaft: %s\n", error.c_str());
@@ -368,26 +323,30 @@ struct GlRenderer::Impl {
     }
 };
 
-std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
-    auto impl = std::make_unique<Impl>();
+std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error, std::filesystem::path programFile) {
+    auto impl = std::make_unique<Impl>(std::move(programFile));
+    ProgramStore& store = impl->store;
     // The richest mesh build is linked here, so that a GL that cannot run it is
     // refused at once; the other builds, the trails' too (no menu draws one), when
     // first used: each link is time before the first frame.
     impl->meshProg[1][1][1] =
-        link(shaders::kMeshVertex, shaders::kMeshFragment, Impl::defines(true, true, true).c_str(), error);
-    // Every post-processing pass is one triangle over its target: its vertex
-    // stage is compiled once for all of them.
-    const GLuint fullscreen =
-        impl->meshProg[1][1][1] ? compile(GL_VERTEX_SHADER, "", shaders::kFullscreenVertex, error) : 0;
-    if (fullscreen) impl->quarterProg = link(fullscreen, shaders::kQuarterFragment, "", error);
-    if (impl->quarterProg) impl->downProg = link(fullscreen, shaders::kDownFragment, "", error);
-    if (impl->downProg) impl->blurProg = link(fullscreen, shaders::kBlurFragment, "", error);
-    if (impl->blurProg) impl->blurWideProg = link(fullscreen, shaders::kBlurFragment, "#define WIDE 1\n", error);
-    if (impl->blurWideProg) impl->blurAddProg = link(fullscreen, shaders::kBlurFragment, "#define ADD 1\n", error);
-    if (impl->blurAddProg) impl->combineProg = link(fullscreen, shaders::kCombineFragment, "", error);
-    if (impl->combineProg) impl->compositeProg = link(fullscreen, shaders::kCompositeFragment, "", error);
-    if (fullscreen) glDeleteShader(fullscreen);
-    if (!impl->compositeProg) return nullptr;
+        store.build({shaders::kMeshVertex, shaders::kMeshFragment, Impl::defines(true, true, true)}, error);
+    // Every post-processing pass is one triangle over its target.
+    const struct {
+        GLuint& program;
+        const char* fragment;
+        const char* defines;
+    } post[] = {{impl->quarterProg, shaders::kQuarterFragment, ""},
+                {impl->downProg, shaders::kDownFragment, ""},
+                {impl->blurProg, shaders::kBlurFragment, ""},
+                {impl->blurWideProg, shaders::kBlurFragment, "#define WIDE 1\n"},
+                {impl->blurAddProg, shaders::kBlurFragment, "#define ADD 1\n"},
+                {impl->combineProg, shaders::kCombineFragment, ""},
+                {impl->compositeProg, shaders::kCompositeFragment, ""}};
+    if (!impl->meshProg[1][1][1]) return nullptr;
+    for (const auto& pass : post)
+        if (!(pass.program = store.build({shaders::kFullscreenVertex, pass.fragment, pass.defines}, error)))
+            return nullptr;
 
     impl->uploadMeshes();
     glGenBuffers(1, &impl->instanceVbo);
@@ -430,7 +389,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
         error = "GL error " + std::to_string(e) + " while setting up the renderer";
         return nullptr;
     }
-    std::unique_ptr<UiPass> ui = UiPass::create(error);
+    std::unique_ptr<UiPass> ui = UiPass::create(store, error);
     if (!ui) return nullptr;
     auto r = std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
     r->uiPass_ = std::move(ui);
@@ -438,6 +397,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
 }
 
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+ProgramCounts GlRenderer::programCounts() const { return impl_->store.counts(); }
 GlRenderer::~GlRenderer() = default;
 
 namespace {
@@ -798,6 +759,9 @@ void GlRenderer::draw(const RenderFrame& frame) {
     pass.composite();
     pass.ui();
     impl_->firstFrameDrawn = true;
+    // Programs first built this frame are on disk before it is shown: a start
+    // timed to its first frame, or a game killed early, finds them next time.
+    impl_->store.saveChanges();
     kept_ = {true, post, viewProj, bg, area_.width, area_.height};
     std::swap(prepared_, previous_);
 }

@@ -4,12 +4,14 @@
 // background colour around it. Needs a current GLES 3.0 context for its whole life.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/render/frame.h"
 #include "platform/render/frame_prep.h"
+#include "platform/render/gl/program_store.h"
 #include "platform/render/gl/ui_pass.h"
 #include "platform/render/text_layout.h"
 #include "platform/render/view_math.h"
@@ -18,9 +20,10 @@ namespace sky::render {
 
 class GlRenderer final : public Renderer {
 public:
-    // Compiles the shaders and uploads the meshes; null with `error` set if the
-    // context cannot do what we need.
-    static std::unique_ptr<GlRenderer> create(std::string& error);
+    // Builds the shaders and uploads the meshes; null with `error` set if the
+    // context cannot do what we need. The linked programs are kept between runs in
+    // `programFile` (see ProgramStore); empty keeps none.
+    static std::unique_ptr<GlRenderer> create(std::string& error, std::filesystem::path programFile = {});
     ~GlRenderer() override;
 
     // The UI font; until one is set, texts are skipped and rects still draw.
@@ -60,6 +63,9 @@ public:
     static constexpr const char* kPassNames[7] = {"clear", "opaque", "trails", "transparent",
                                                   "bloom", "composite", "ui"};
     const Stats& lastStats() const { return stats_; }
+    // How many of the programs so far came back from the program file, and how
+    // many were built from source.
+    ProgramCounts programCounts() const;
 
     struct Impl;
     struct Pass;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/render/gl/program_store.h"
 #include "platform/render/sprites.h"
 
 namespace sky::render {
@@ -97,23 +98,6 @@ void main() {
 }
 )";
 
-GLuint compileStage(GLenum type, const char* defines, const char* src, std::string& error) {
-    GLuint s = glCreateShader(type);
-    const char* parts[] = {"#version 300 es\n", defines, src};
-    glShaderSource(s, 3, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("UI shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 using V = UiPass::Vertex;
 
 void quad(std::vector<V>& out, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
@@ -164,25 +148,9 @@ void UiPass::build(const std::vector<UiItem>& items, const FontAtlas& font, std:
 
 GLuint UiPass::link(int variant, std::string& error) {
     std::string defines = "#define MODE " + std::to_string(variant / 2) + "\n#define FILL " + std::to_string(variant % 2) + "\n";
-    GLuint vs = compileStage(GL_VERTEX_SHADER, "", kVertex, error);
-    GLuint fs = vs ? compileStage(GL_FRAGMENT_SHADER, defines.c_str(), kFragment, error) : 0;
-    if (!fs) {
-        if (vs) glDeleteShader(vs);
-        return 0;
-    }
-    GLuint prog = glCreateProgram();
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    glLinkProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(prog, sizeof log, nullptr, log);
-        error = std::string("UI shader link: ") + log;
-        glDeleteProgram(prog);
+    GLuint prog = store_->build({kVertex, kFragment, std::move(defines)}, error);
+    if (!prog) {
+        error = "UI shader: " + error;
         return 0;
     }
     glUseProgram(prog);
@@ -192,8 +160,9 @@ GLuint UiPass::link(int variant, std::string& error) {
     return prog;
 }
 
-std::unique_ptr<UiPass> UiPass::create(std::string& error) {
+std::unique_ptr<UiPass> UiPass::create(ProgramStore& store, std::string& error) {
     std::unique_ptr<UiPass> p(new UiPass);
+    p->store_ = &store;
     // Text's build now, so that a driver that cannot build it stops the start; the
     // others when first drawn (each link is time before the first frame, and the
     // software rasteriser keeps a few hundred kilobytes for each linked program:

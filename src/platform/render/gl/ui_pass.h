@@ -13,9 +13,12 @@
 
 namespace sky::render {
 
+class ProgramStore;
+
 class UiPass {
 public:
-    static std::unique_ptr<UiPass> create(std::string& error);
+    // Builds its programs through `store`, which must outlive the pass.
+    static std::unique_ptr<UiPass> create(ProgramStore& store, std::string& error);
     ~UiPass();
     // Draws `items` in order over the play area; returns the number of quads.
     // Consecutive items of one kind go in one draw call.
@@ -43,6 +46,7 @@ private:
     static constexpr int kTextVariant = 2;  // text, plain: built at create, the others on first use
     unsigned link(int variant, std::string& error);
     unsigned program(int variant);  // 0 when the driver refused it
+    ProgramStore* store_ = nullptr;
     unsigned progs_[kVariants] = {}, vao_ = 0, vbo_ = 0, spriteTex_ = 0;
     bool refused_[kVariants] = {};
     int calls_ = 0;

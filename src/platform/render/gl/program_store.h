@@ -11,9 +11,10 @@
 // source; the whole file is passed over when the driver (its vendor, renderer or
 // version) is not the one that wrote it; a binary the driver refuses is built
 // from source again, and the new build is tried first from then on (the refused
-// one is kept behind it: a driver may name its code by the machine it runs on). A damaged file is passed over with one line on
-// stderr and written anew. The file is replaced whole (as the records are), so
-// two games at once each leave a complete file.
+// one is kept behind it: a driver may name its code by the machine it runs on).
+// A damaged file is passed over with one line on stderr and written anew. The
+// file is replaced whole (as the records are), so two games at once each leave a
+// complete file.
 #include <cstdint>
 #include <filesystem>
 #include <map>

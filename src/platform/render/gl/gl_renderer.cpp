@@ -69,7 +69,8 @@ struct GlRenderer::Impl {
     // [0] draws straight, [1] also writes glow for the bloom; mesh programs then
     // by [lit][edged].
     // Linked when first drawn with: a game at one graphics setting never uses the
-    // other's builds, and every linked program keeps memory in the driver (its code for each way it is drawn).
+    // other's builds, and every linked program keeps memory in the driver (its
+    // code for each way it is drawn).
     GLuint meshProg[2][2][2] = {}, trailProg[2] = {};
     bool meshFailed[2][2][2] = {}, trailFailed[2] = {};
     GLuint quarterProg = 0, downProg = 0, blurProg = 0, blurWideProg = 0, blurAddProg = 0, combineProg = 0,

@@ -154,6 +154,8 @@ struct WindowedRun {
     input::Input* input = nullptr;
     Clock::time_point last;
     bool settled = false;
+    // Opened once the first frame is shown: the sounds are made from then on.
+    std::shared_ptr<Gate> firstFrameShown = std::make_shared<Gate>();
 
     ~WindowedRun() {
         s.reset();
@@ -165,7 +167,7 @@ struct WindowedRun {
         s = std::move(p.session);
         Engine& e = s->engine();
         // The window's services: its sound device, its drawing and its touches.
-        e.install(sdl::openAudioOrSilence(std::move(p.sounds), std::move(device)));
+        e.install(sdl::openAudioOrSilence(std::move(p.sounds), std::move(device), firstFrameShown));
         s->loadScript();
         g_screenshots = &shots;
         render::RenderSystem& drawing = e.install(std::make_unique<render::RenderSystem>(*d.renderer));
@@ -207,6 +209,7 @@ struct WindowedRun {
         if (!s->step(dt)) return {.more = false};
         d.window->swap();
         if (!settled) {
+            firstFrameShown->open();
             // The start's workers are done with the first frame shown.
             settleHeaps();
             settled = true;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <thread>
 
@@ -78,6 +79,49 @@ TEST(AudioDevice, EffectsAndMusicReachTheDevice) {
     ASSERT_GT(left, 0);
     EXPECT_NEAR(std::sqrt(right / left), p.right / p.left, 0.01);
     EXPECT_GT(lastLoud, firstSound + size_t(48000 * 2 / 10)) << "and sound again after it";
+}
+
+// A start holds the synthesis until its first frame is shown: a beep asked for
+// before then waits for its clip, and sounds once the gate opens. A device that
+// goes away while the gate is still shut takes its waiting worker with it.
+TEST(AudioDevice, ClipsAreMadeOnceTheGateOpens) {
+    std::string file = std::string(SKY_BINARY_DIR) + "/audio_gate_test.raw";
+    std::filesystem::remove(file);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    audio::SoundBook book;
+    std::string error;
+    ASSERT_TRUE(audio::parseSoundBook(
+        R"({"version": 1, "clips": {"beep": {"layers": [{"wave": "square", "freq": 440, "gate": 0.1}]}}})", "test",
+        book, error))
+        << error;
+    size_t heldSamples = 0;
+    {
+        auto dev = sdl::SdlAudio::openDevice(error);
+        ASSERT_NE(dev, nullptr) << error;
+        auto gate = std::make_shared<Gate>();
+        dev->start(book, gate);
+        dev->playOneShot("beep", 1, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::vector<float> held = readFloats(file);
+        heldSamples = held.size();
+        ASSERT_GT(heldSamples, 0u) << "the device plays while the gate is shut";
+        for (float v : held) ASSERT_EQ(v, 0.f) << "no clip is made before the gate opens";
+        gate->open();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::vector<float> s = readFloats(file);
+    bool loud = false;
+    for (size_t i = heldSamples; i < s.size() && !loud; ++i) loud = std::abs(s[i]) > 1e-3f;
+    EXPECT_TRUE(loud) << "the beep asked for early sounds once its clip is there";
+    {
+        auto dev = sdl::SdlAudio::openDevice(error);
+        ASSERT_NE(dev, nullptr) << error;
+        dev->start(book, std::make_shared<Gate>());
+    }  // must not wait for a gate nobody will open
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 // way take() hands over the result, or throws what the work threw. The work is
 // told which: what only pays off beside the caller (baking ahead what may be
 // needed) can be left out in place.
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -22,6 +24,33 @@ void yieldToOtherThreads();
 // goes back to the system, and threads made from then on share the heaps that
 // are there (glibc only; nothing elsewhere).
 void settleHeaps();
+
+// A door that workers wait at until it is opened, once and for good. A start
+// opens one when its first frame is shown: work that is only needed soon after
+// (the sounds) then does not take a core from the frame the player waits for.
+class Gate {
+public:
+    void open() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    bool isOpen() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return open_;
+    }
+    void wait() const {
+        std::unique_lock<std::mutex> lock(mutex_);
+        opened_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable opened_;
+    bool open_ = false;
+};
 
 template <class T>
 class Background {

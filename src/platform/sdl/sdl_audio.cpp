@@ -82,7 +82,7 @@ std::unique_ptr<SdlAudio> SdlAudio::openDevice(std::string& error) {
     return out;
 }
 
-void SdlAudio::start(const audio::SoundBook& book) {
+void SdlAudio::start(const audio::SoundBook& book, std::shared_ptr<Gate> notBefore) {
     // The callback does not run until the device is unpaused, so the mixer can be
     // made here without the lock.
     mixer_ = std::make_unique<audio::Mixer>(rate_, 24, kLookahead);
@@ -91,12 +91,13 @@ void SdlAudio::start(const audio::SoundBook& book) {
     musicLevel_ = book.musicVolume;
     mixer_->beginLoading();
     SDL_PauseAudioDevice(device_, 0);
+    notBefore_ = notBefore;
     try {
-        worker_ = std::thread(&SdlAudio::synthesize, this, book);
+        worker_ = std::thread(&SdlAudio::synthesize, this, book, std::move(notBefore));
     } catch (const std::system_error&) {
         // No thread to spare (a browser page has none): the clips are made here,
         // before the first frame, rather than not at all.
-        synthesize(book);
+        synthesize(book, nullptr);
     }
 }
 
@@ -106,12 +107,16 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const audio::SoundBook& book, std::stri
     return out;
 }
 
-void SdlAudio::synthesize(audio::SoundBook book) {
+void SdlAudio::synthesize(audio::SoundBook book, std::shared_ptr<Gate> notBefore) {
 #ifdef __linux__
     // The clips are made while the game shows its first frames: on a phone's few
     // cores the drawing goes first, and a clip asked for early waits its turn.
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
 #endif
+    // Even at a low priority the synthesis took a tenth of a two-core start from
+    // the first frame (the rasteriser's threads and the game's share the cores
+    // with it), so it waits for that frame to be shown.
+    if (notBefore) notBefore->wait();
     const int rate = mixer_->sampleRate();
     auto deliver = [&](const std::string& name, audio::Clip c) {
         auto clip = std::make_shared<const audio::Clip>(std::move(c));
@@ -136,6 +141,8 @@ void SdlAudio::synthesize(audio::SoundBook book) {
 
 SdlAudio::~SdlAudio() {
     stop_ = true;
+    // A game that ends before its first frame lets the worker through to stop.
+    if (notBefore_) notBefore_->open();
     if (worker_.joinable()) worker_.join();
     if (device_) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -193,7 +200,7 @@ AudioDevice openAudioDevice() {
     return d;
 }
 
-std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds, AudioDevice ahead) {
+std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds, AudioDevice ahead, std::shared_ptr<Gate> notBefore) {
     if (!sounds.ok) {
         std::fprintf(stderr, "skyshaft: %s; running silent\n", sounds.error.c_str());
         return std::make_unique<audio::NullAudio>();
@@ -202,7 +209,7 @@ std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds, AudioDevic
         std::fprintf(stderr, "skyshaft: %s; running silent\n", ahead.error.c_str());
         return std::make_unique<audio::NullAudio>();
     }
-    ahead.device->start(sounds.book);
+    ahead.device->start(sounds.book, std::move(notBefore));
     return std::move(ahead.device);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/synth.h"
+#include "platform/core/background.h"
 
 namespace sky::sdl {
 
@@ -22,9 +23,11 @@ public:
     // The same in two steps: the device alone, silent until started, which needs
     // no sounds and may be done on any thread while no other thread calls SDL's
     // set-up (opening a device can take a while: a sound server is asked); then,
-    // on the thread that runs the game, start() with the book.
+    // on the thread that runs the game, start() with the book. With `notBefore`
+    // the clips are made once that gate opens (the first frame is shown); the
+    // device plays from the start, and what is asked meanwhile waits for its clip.
     static std::unique_ptr<SdlAudio> openDevice(std::string& error);
-    void start(const audio::SoundBook& book);
+    void start(const audio::SoundBook& book, std::shared_ptr<Gate> notBefore = nullptr);
     ~SdlAudio() override;
 
     void playOneShot(std::string_view clip, float volume, float pan) override;
@@ -39,11 +42,12 @@ public:
 private:
     SdlAudio() = default;
     static void callback(void* self, unsigned char* stream, int bytes);
-    void synthesize(audio::SoundBook book);
+    void synthesize(audio::SoundBook book, std::shared_ptr<Gate> notBefore);
     unsigned device_ = 0;
     int rate_ = 0;  // the device's sample rate
     std::unique_ptr<audio::Mixer> mixer_;
     std::thread worker_;
+    std::shared_ptr<Gate> notBefore_;  // what the worker waits for before it makes the clips
     std::atomic<bool> stop_{false};
     float effectsLevel_ = 1, musicLevel_ = 1;  // the mix levels of the sound book
 };
@@ -65,8 +69,10 @@ struct AudioDevice {
 AudioDevice openAudioDevice();
 
 // The game's sound: the device if there is one, otherwise silence, said once on
-// stderr. A broken recipe file is said too, and the game runs silent.
-std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds, AudioDevice ahead);
+// stderr. A broken recipe file is said too, and the game runs silent. The clips
+// are made once `notBefore` opens, if one is given.
+std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds, AudioDevice ahead,
+                                                    std::shared_ptr<Gate> notBefore = nullptr);
 std::unique_ptr<audio::AudioOut> openAudioOrSilence(SoundFile sounds);
 
 }  // namespace sky::sdl

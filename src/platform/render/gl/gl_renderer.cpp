@@ -73,7 +73,7 @@ struct GlRenderer::Impl {
     // code for each way it is drawn).
     GLuint meshProg[2][2][2] = {}, trailProg[2] = {};
     bool meshFailed[2][2][2] = {}, trailFailed[2] = {};
-    GLuint quarterProg = 0, downProg = 0, blurProg = 0, blurWideProg = 0, blurAddProg = 0, combineProg = 0,
+    GLuint quarterProg = 0, blurProg = 0, blurWideProg = 0, blurAddProg = 0, combineProg = 0,
            compositeProg = 0;
     std::array<MeshGpu, size_t(MeshKind::Count) * 2> meshes{};  // [kind * 2 + coarse]
     MeshGpu flatSphere, unlitOctahedron, facingDisc;
@@ -102,7 +102,7 @@ struct GlRenderer::Impl {
     Target quarter, quarterTmp, eighth, eighthTmp, rolled;
 
     ~Impl() {
-        for (GLuint p : {trailProg[0], trailProg[1], quarterProg, downProg, blurProg, blurWideProg, blurAddProg,
+        for (GLuint p : {trailProg[0], trailProg[1], quarterProg, blurProg, blurWideProg, blurAddProg,
                          combineProg, compositeProg})
             if (p) glDeleteProgram(p);
         for (auto& post : meshProg)
@@ -290,29 +290,22 @@ struct GlRenderer::Impl {
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
-    void down(GLuint srcTex, const Target& dst, int& calls) {
-        glUseProgram(downProg);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, srcTex);
-        glUniform1i(glGetUniformLocation(downProg, "uSource"), 0);
-        fullscreen(dst, downProg);
-        ++calls;
-    }
-
     // Blurs `src` across with `first`, into `tmp`, then down with `second`, into
-    // `dst` (which may be `src`); with `add`, the second pass also adds that texture.
+    // `dst` (which may be `src`), in steps of `tmp`'s texels: a `tmp` half the size
+    // of `src` halves it on the way, each tap between its texels; with `add`, the
+    // second pass also adds that texture.
     void blur(const Target& src, const Target& tmp, const Target& dst, GLuint first, GLuint second, int& calls,
               GLuint add = 0) {
         glUseProgram(first);
         glActiveTexture(GL_TEXTURE0);
         glUniform1i(glGetUniformLocation(first, "uSource"), 0);
         glBindTexture(GL_TEXTURE_2D, src.tex);
-        glUniform2f(glGetUniformLocation(first, "uStep"), 1.f / float(src.w), 0);
+        glUniform2f(glGetUniformLocation(first, "uStep"), 1.f / float(tmp.w), 0);
         fullscreen(tmp, first);
         glUseProgram(second);
         glBindTexture(GL_TEXTURE_2D, tmp.tex);
         glUniform1i(glGetUniformLocation(second, "uSource"), 0);
-        glUniform2f(glGetUniformLocation(second, "uStep"), 0, 1.f / float(src.h));
+        glUniform2f(glGetUniformLocation(second, "uStep"), 0, 1.f / float(tmp.h));
         if (add) {
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, add);
@@ -338,7 +331,6 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error, std::filesyst
         const char* fragment;
         const char* defines;
     } post[] = {{impl->quarterProg, shaders::kQuarterFragment, ""},
-                {impl->downProg, shaders::kDownFragment, ""},
                 {impl->blurProg, shaders::kBlurFragment, ""},
                 {impl->blurWideProg, shaders::kBlurFragment, "#define WIDE 1\n"},
                 {impl->blurAddProg, shaders::kBlurFragment, "#define ADD 1\n"},
@@ -654,11 +646,11 @@ struct GlRenderer::Pass {
     SKY_PASS void bloom() {
         Impl& g = *r.impl_;
         int& calls = r.stats_.drawCalls;
-        // Bloom: the glow is quartered in one pass, halved again and blurred wide
-        // (one pass across, one down), and the quarter blurred with the eighth
-        // added (in place: the quarter as it was is read only by the halving, done
-        // by then); at half size that is summed with the glow itself and rolled off
-        // with the scene, for the final pass to apply.
+        // Bloom: the glow is quartered in one pass, halved again while it is blurred
+        // wide (one pass across, at the eighth's size, one down), and the quarter
+        // blurred with the eighth added (in place: the quarter as it was is read only
+        // by the wide blur, done by then); at half size that is summed with the glow
+        // itself and rolled off with the scene, for the final pass to apply.
         glUseProgram(g.quarterProg);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, g.sceneGlow);
@@ -666,8 +658,7 @@ struct GlRenderer::Pass {
         glUniform2f(glGetUniformLocation(g.quarterProg, "uTexel"), 1.f / float(g.postW), 1.f / float(g.postH));
         g.fullscreen(g.quarter, g.quarterProg);
         ++calls;
-        g.down(g.quarter.tex, g.eighth, calls);
-        g.blur(g.eighth, g.eighthTmp, g.eighth, g.blurWideProg, g.blurWideProg, calls);
+        g.blur(g.quarter, g.eighthTmp, g.eighth, g.blurWideProg, g.blurWideProg, calls);
         glUseProgram(g.blurAddProg);
         glUniform2f(glGetUniformLocation(g.blurAddProg, "uAspect"), std::min(1.f, r.screen().aspect() / 0.5625f), 1.f);
         g.blur(g.quarter, g.quarterTmp, g.quarter, g.blurProg, g.blurAddProg, calls, g.eighth.tex);

@@ -223,17 +223,6 @@ void main() {
 }
 )";
 
-// Halving: one bilinear tap between four source texels averages all four.
-inline constexpr const char* kDownFragment = R"(
-precision highp float;
-uniform sampler2D uSource;
-in vec2 vUv;
-layout(location = 0) out vec4 oColor;
-void main() {
-    oColor = vec4(texture(uSource, vUv).rgb, 1.0);
-}
-)";
-
 // Quartering in one pass: four bilinear taps, each between four source texels,
 // average the sixteen under the target texel, so a small glow moving across the
 // screen does not flicker in and out of the halo.

@@ -26,12 +26,23 @@ std::vector<float> readFloats(const std::string& path) {
     return out;
 }
 
-TEST(AudioDevice, EffectsAndMusicReachTheDevice) {
-    std::string file = std::string(SKY_BINARY_DIR) + "/audio_device_test.raw";
+// Points SDL's disk driver at a fresh file of the build folder and returns its path.
+std::string useDiskAudio(const char* name) {
+    std::string file = std::string(SKY_BINARY_DIR) + "/" + name;
     std::filesystem::remove(file);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "5", 1);
+    return file;
+}
+
+void stopDiskAudio() {
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+}
+
+TEST(AudioDevice, EffectsAndMusicReachTheDevice) {
+    const std::string file = useDiskAudio("audio_device_test.raw");
     audio::SoundBook book;
     std::string error;
     ASSERT_TRUE(audio::parseSoundBook(
@@ -51,8 +62,7 @@ TEST(AudioDevice, EffectsAndMusicReachTheDevice) {
         dev->setMusicOn(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    unsetenv("SDL_DISKAUDIOFILE");
-    unsetenv("SDL_DISKAUDIODELAY");
+    stopDiskAudio();
     std::vector<float> s = readFloats(file);  // interleaved stereo floats
     ASSERT_GT(s.size(), 48000u * 2 / 4) << "at least a quarter second was mixed";
     // The beep plays first; then nothing while effects are off and music has not
@@ -85,11 +95,7 @@ TEST(AudioDevice, EffectsAndMusicReachTheDevice) {
 // before then waits for its clip, and sounds once the gate opens. A device that
 // goes away while the gate is still shut takes its waiting worker with it.
 TEST(AudioDevice, ClipsAreMadeOnceTheGateOpens) {
-    std::string file = std::string(SKY_BINARY_DIR) + "/audio_gate_test.raw";
-    std::filesystem::remove(file);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    const std::string file = useDiskAudio("audio_gate_test.raw");
     audio::SoundBook book;
     std::string error;
     ASSERT_TRUE(audio::parseSoundBook(
@@ -120,8 +126,7 @@ TEST(AudioDevice, ClipsAreMadeOnceTheGateOpens) {
         ASSERT_NE(dev, nullptr) << error;
         dev->start(book, std::make_shared<Gate>());
     }  // must not wait for a gate nobody will open
-    unsetenv("SDL_DISKAUDIOFILE");
-    unsetenv("SDL_DISKAUDIODELAY");
+    stopDiskAudio();
 }
 
 }  // namespace

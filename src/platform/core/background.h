@@ -37,10 +37,6 @@ public:
         }
         opened_.notify_all();
     }
-    bool isOpen() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return open_;
-    }
     void wait() const {
         std::unique_lock<std::mutex> lock(mutex_);
         opened_.wait(lock, [this] { return open_; });

@@ -212,8 +212,8 @@ void ProgramStore::keep(uint64_t key, unsigned program) {
 
 unsigned ProgramStore::build(const ProgramSource& source, std::string& error) {
     const uint64_t key = keeps() ? keyOf(source) : 0;
-    if (keeps()) used_.insert(key);
     if (keeps()) {
+        used_.insert(key);
         if (GLuint p = fromFile(key)) {
             ++counts_.fromFile;
             return p;

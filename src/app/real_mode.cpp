@@ -154,6 +154,7 @@ struct WindowedRun {
     input::Input* input = nullptr;
     Clock::time_point last;
     bool settled = false;
+    bool unshown = false;  // a frame drawn and not shown yet
     // Opened once the first frame is shown: the sounds are made from then on.
     std::shared_ptr<Gate> firstFrameShown = std::make_shared<Gate>();
 
@@ -172,6 +173,7 @@ struct WindowedRun {
         g_screenshots = &shots;
         render::RenderSystem& drawing = e.install(std::make_unique<render::RenderSystem>(*d.renderer));
         drawing.beforeDraw = [this](const render::RenderFrame& f) {
+            show();
             if (d.glyphs->need(f.ui)) d.renderer->setFont(d.glyphs->atlas());
         };
         drawing.afterDraw = [this] {
@@ -207,14 +209,30 @@ struct WindowedRun {
         float dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameTime);
         last = now;
         if (!s->step(dt)) return {.more = false};
-        d.window->swap();
+        show();  // a frame that drew nothing still puts the last picture up
         if (!settled) {
+            // The first frame goes up at once: the start is timed to it.
+            d.window->swap();
             firstFrameShown->open();
             // The start's workers are done with the first frame shown.
             settleHeaps();
             settled = true;
+        } else {
+            d.renderer->flush();  // drawn while the next frame's input and logic run
+            unshown = true;
         }
         return {.more = true, .idle = we.minimized};
+    }
+
+    // A frame's picture goes up when the next frame starts drawing, not when its
+    // own drawing is asked for: a software GL draws on the other cores while the
+    // next frame's input and logic run, and the pictures go up at an even pace,
+    // each on the frame's schedule rather than whenever its drawing happened to
+    // end. A GPU's driver keeps a frame in flight the same way.
+    void show() {
+        if (!unshown) return;
+        d.window->swap();
+        unshown = false;
     }
 };
 

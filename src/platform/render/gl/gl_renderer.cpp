@@ -760,6 +760,8 @@ void GlRenderer::draw(const RenderFrame& frame) {
 
 void GlRenderer::finish() const { glFinish(); }
 
+void GlRenderer::flush() const { glFlush(); }
+
 namespace {
 std::vector<uint8_t> readRect(int x, int y, int w, int h) {
     std::vector<uint8_t> rows(size_t(std::max(0, w)) * size_t(std::max(0, h)) * 4);

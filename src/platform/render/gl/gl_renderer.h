@@ -38,6 +38,8 @@ public:
 
     // Waits until everything drawn so far is on the picture (for timing).
     void finish() const;
+    // Sets what has been asked so far to be drawn, without waiting for it.
+    void flush() const;
     // Measuring only: waits for the GPU at the end of every pass, so that a profile
     // charges each pass with its own rasterising (a software GL draws late otherwise).
     void setFinishEachPass(bool on) { finishEachPass_ = on; }

@@ -14,6 +14,8 @@
 //   FirstFrame          a new skyshaft process to its first frame shown, warm
 //                       shader cache (median and best of 10 launches)
 //   PeakMemory          five seconds of windowed autoplay, peak resident memory
+//   WindowPace          twenty seconds of windowed autoplay at the game's own pace:
+//                       frames shown a second, the fewest in one second, late frames
 // Counters: ms_per_frame (wall time of a whole frame, drawn and shown), and
 // frames. Under callgrind (bench/instructions.sh) each case is dumped on its own
 // with only its measured frames instrumented, which gives instructions a frame.
@@ -26,6 +28,7 @@
 
 #include "floor_cubes.h"
 #include "offscreen_gl.h"
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -46,6 +49,7 @@
 #include <ctime>
 #include <fstream>
 #include <vector>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -259,39 +263,63 @@ BENCHMARK(BM_Busy)->ArgName("post")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchma
 void BM_Menu(benchmark::State& st) { playScene(st, 0, 1, true, "menu-good"); }
 BENCHMARK(BM_Menu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Starts the game with `args` as the benchmarks measure it: in SDL's offscreen
+// window on a software GL (unless SDL_VIDEODRIVER names another driver), with no
+// sound device. A `shim` is preloaded into it and finds the pipe's end `fd`
+// through the variable `fdName`.
+struct Shim {
+    std::string library;
+    const char* fdName = nullptr;
+    int fd = -1;
+};
+pid_t startGame(std::vector<std::string> args, const Shim& shim = {}) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!std::getenv("SDL_VIDEODRIVER")) sdl::useOffscreenSoftwareGl();
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (!shim.library.empty()) {
+        setenv("LD_PRELOAD", shim.library.c_str(), 1);
+        setenv(shim.fdName, std::to_string(shim.fd).c_str(), 1);
+        fcntl(shim.fd, F_SETFD, 0);  // the only end of the pipe the game keeps
+    }
+    const std::string exe = std::string(SKY_BINARY_DIR) + "/skyshaft";
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+}
+
+// Everything a started game writes to the pipe it was given, until it ends.
+std::string readUntilEnd(int fd) {
+    std::string text;
+    char chunk[128];
+    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, size_t(got));
+    close(fd);
+    return text;
+}
+
 // The game as a player starts it, to its first frame: the window, the renderer,
 // the font, the sound, the data and the menu scene, one frame drawn and shown.
 // The preloaded shim (bench/first_frame) reports the moment of the first frame
 // shown and ends the process there, so nothing after it is counted.
 void BM_FirstFrame(benchmark::State& st) {
-    const std::string exe = std::string(SKY_BINARY_DIR) + "/skyshaft";
     const std::string shim = std::string(SKY_BINARY_DIR) + "/libfirst_frame_shim.so";
     if (access(shim.c_str(), R_OK) != 0) return st.SkipWithError("the first-frame shim is not built");
     const std::string prefs = "/tmp/skyshaft-bench-prefs-" + std::to_string(getpid());
     std::vector<double> ms;
     for (auto _ : st) {
         int fds[2];
-        if (pipe(fds) != 0) return st.SkipWithError("no pipe");
+        if (pipe2(fds, O_CLOEXEC) != 0) return st.SkipWithError("no pipe");
         timespec t0{};
         clock_gettime(CLOCK_MONOTONIC, &t0);
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            if (!std::getenv("SDL_VIDEODRIVER")) sdl::useOffscreenSoftwareGl();
-            setenv("SDL_AUDIODRIVER", "dummy", 0);
-            setenv("LD_PRELOAD", shim.c_str(), 1);
-            setenv("SKY_FIRST_FRAME_FD", std::to_string(fds[1]).c_str(), 1);
-            execl(exe.c_str(), exe.c_str(), "--prefs", prefs.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        pid_t pid = startGame({"--prefs", prefs}, {shim, "SKY_FIRST_FRAME_FD", fds[1]});
         close(fds[1]);
-        char line[32] = {};
-        ssize_t got = read(fds[0], line, sizeof line - 1);
-        close(fds[0]);
+        const std::string line = readUntilEnd(fds[0]);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return st.SkipWithError("skyshaft showed no frame");
-        const double shown = double(std::atoll(line)) * 1e-9, start = double(t0.tv_sec) + double(t0.tv_nsec) * 1e-9;
+        if (line.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return st.SkipWithError("skyshaft showed no frame");
+        const double shown = double(std::atoll(line.c_str())) * 1e-9, start = double(t0.tv_sec) + double(t0.tv_nsec) * 1e-9;
         ms.push_back((shown - start) * 1e3);
     }
     unlink(prefs.c_str());
@@ -300,6 +328,40 @@ void BM_FirstFrame(benchmark::State& st) {
     st.counters["ms_to_first_frame_best"] = ms.front();
 }
 BENCHMARK(BM_FirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ordinary play at the game's own pace, as a player sees it: twenty seconds of
+// the endless game with the bot at the controls and good graphics, on the two
+// cores, in a window (SDL's offscreen one unless SDL_VIDEODRIVER names another:
+// under xvfb-run with SDL_VIDEODRIVER=x11 each picture also goes to an X server,
+// as on a player's desktop). The preloaded shim (bench/frame_pace) counts the
+// frames shown from the third second on: frames a second (the game keeps to 60),
+// the fewest shown in any one second, and the frames late for a 60 Hz display.
+void BM_WindowPace(benchmark::State& st) {
+    const std::string shim = std::string(SKY_BINARY_DIR) + "/libframe_pace_shim.so";
+    if (access(shim.c_str(), R_OK) != 0) return st.SkipWithError("the frame-pace shim is not built");
+    const std::string prefs = "/tmp/skyshaft-bench-prefs-" + std::to_string(getpid());
+    for (auto _ : st) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return st.SkipWithError("no pipe");
+        pid_t pid = startGame({"--scene", "1", "--autoplay", "--until", "20", "--seed", "2", "--prefs", prefs},
+                              {shim, "SKY_FRAME_PACE_FD", fds[1]});
+        close(fds[1]);
+        const std::string line = readUntilEnd(fds[0]);  // written as the game ends
+        int status = 0;
+        waitpid(pid, &status, 0);
+        double fps = 0;
+        long fewest = 0, late = 0, frames = 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            std::sscanf(line.c_str(), "%lf %ld %ld %ld", &fps, &fewest, &late, &frames) != 4)
+            return st.SkipWithError("skyshaft did not play its twenty seconds");
+        st.counters["frames_a_second"] = fps;
+        st.counters["fewest_in_a_second"] = double(fewest);
+        st.counters["late_frames"] = double(late);
+        st.counters["frames"] = double(frames);
+    }
+    unlink(prefs.c_str());
+}
+BENCHMARK(BM_WindowPace)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The high-water mark of a running process's resident memory, in kB (0 once it
 // has ended). Read from /proc rather than taken from wait4's ru_maxrss: a child
@@ -319,17 +381,9 @@ long residentPeakKb(pid_t pid) {
 // (xvfb-run with SDL_VIDEODRIVER=x11) it is the figure a player's machine sees;
 // SDL's offscreen driver adds a few megabytes of its own.
 void BM_PeakMemory(benchmark::State& st) {
-    const std::string exe = std::string(SKY_BINARY_DIR) + "/skyshaft";
     const std::string prefs = "/tmp/skyshaft-bench-prefs-" + std::to_string(getpid());
     for (auto _ : st) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (!std::getenv("SDL_VIDEODRIVER")) sdl::useOffscreenSoftwareGl();
-            setenv("SDL_AUDIODRIVER", "dummy", 0);
-            execl(exe.c_str(), exe.c_str(), "--scene", "1", "--autoplay", "--until", "5", "--prefs", prefs.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        pid_t pid = startGame({"--scene", "1", "--autoplay", "--until", "5", "--prefs", prefs});
         int status = 0;
         long peakKb = 0;
         // The mark only rises, so the last reading before the end is the peak

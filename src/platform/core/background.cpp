@@ -13,8 +13,12 @@ namespace sky {
 
 void yieldToOtherThreads() {
 #ifdef __linux__
-    // A thread's own nice value: Linux keeps one for each thread.
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
+    // A thread's own nice value: Linux keeps one for each thread. The lowest:
+    // at 5 the start's workers still took a few milliseconds of the main
+    // thread's core from it before the first frame on two cores (the start came
+    // 4-8 ms later than at 19); what they bake is needed by the first frame only
+    // when the main thread waits for it, and then they have the core.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
 #endif
 }
 
